@@ -3,13 +3,78 @@
 // ========================================================================
 //
 // Every file the game keeps in its save folder (the settings, the permanent
-// data, the save games and their thumbnails) is written whole or not at all,
-// and no file a copy of the game finished writing is ever lost: not when the
-// copy is ended at any step of its write, not when other copies write the
-// same file in the same moment where no lock keeps them apart, not at a
-// power cut. Every rule of how that is done lives here; the game data only
-// says what a file needs (written whole; what it replaces held, kept beside
-// it, merged or dropped; a save and its thumbnail as one).
+// data, the save games, their thumbnails, the variable dumps) is written
+// whole or not at all, and no file a copy of the game finished writing is
+// lost, within what section 6 says: not when the copy is ended at any step
+// of its write, not when other copies write the same file in the same
+// moment, not at a power cut. Every rule of how that is done lives here; the
+// game data only says what a file needs (written whole; what it replaces
+// held, kept beside it, merged or dropped; a save and its thumbnail as one).
+//
+// 0. Invariants (the code and the tests cite them by number)
+//
+//   I1  Bytes before names. No name but its writer's temporary one leads to
+//       bytes that were not synced first; a companion's temporary name is
+//       synced too before its main commits.
+//   I2  Nothing is replaced unheld. Every step that puts a file at a name
+//       exchanges two names, links or moves where nothing stands (refusing
+//       to replace), or first takes what stands under a held name, but
+//       three: a copy with the lock replacing the file it last saw (R4), a
+//       writer that holds nothing (a variable dump, a picture), and the
+//       move after a look (6.3), which the link way takes only with the lock.
+//   I3  A held file stays held until it is settled: dropped as its writer's
+//       own older file (C8), merged into a file that stands (C10), kept
+//       (C9), put back, or removed where its bytes stand at a file's or a
+//       kept name of the player's (the same bytes, or it is a second name of
+//       such a file). Removed besides, by design: an uncommitted held name
+//       (a second name of its writer's temporary file), a damaged file past
+//       the eighth, and a companion as I7 lets it go.
+//   I4  A write that returns true stands after a power cut: it returns only
+//       once the folder syncs after its commit and its keeps succeeded. A
+//       sync that fails (EIO, ENOSPC, EDQUOT, ...) fails the write; errors
+//       that say the file system or the folder's mode cannot sync a folder
+//       at all (EINVAL, ENOTSUP, ENOSYS, and EACCES or EPERM opening a
+//       folder the player may write but not read) are no failure.
+//   I5  A write that fails loses nothing: it says so; what its commit took
+//       goes back to the name where nothing stands there, and otherwise
+//       stays held, named in error.log, for a start; a companion's whole
+//       temporary file stays for a start to put beside its main (unless
+//       what stands at its name is not this user's to take at all).
+//   I6  Only the player's files. A file, link, FIFO or folder of another
+//       user's (owner_in_folder: other) is never read, held, kept, merged,
+//       settled, removed, narrowed or counted as a place where bytes stand;
+//       a file of the player's that this user may not read is not read or
+//       taken either. The game data's writes of such a name fail, with a
+//       line saying whose it is and how to give it back.
+//   I7  A companion goes with the main it was written with. One that names
+//       its main by a hash goes beside that main wherever it stands (its
+//       name, a kept name), waits while a write holds it, and is removed
+//       where it stands nowhere. One of an older form (the last release's
+//       mark, which finds its main by size and time, or none) that finds
+//       nothing goes with the main its write kept from the companion's name,
+//       and is removed where its write dropped that main. Where no write
+//       says (a start, or a write of one it did not see stand there), it
+//       waits while a write holds a main of the pair, and otherwise goes
+//       beside a main left alone: the one at its own name where nothing, or
+//       a companion naming another main by a hash, stands beside it; else
+//       the one kept under the highest number with none beside it. Only
+//       where no main is alone is it removed. Beside a main that a
+//       companion standing there names too, the one standing stays. A
+//       companion goes only once its main's going is durable (a folder sync
+//       first).
+//   I8  A start without the lock takes no running copy's work: it only puts
+//       a held file back at its name where nothing stands there (in the
+//       folder's way, never replacing; in the look way as its writes do),
+//       and hands the permanent data's held files to the load that merges
+//       them (which drops them once the merged file stands). Temporary
+//       names, held names where something stands, uncommitted held names and
+//       tokens wait for a start with the lock.
+//   I9  Kept names are never replaced, and numbered by kept_name alone;
+//       nothing is kept twice: a held file whose bytes stand at its name or
+//       at a kept name of the same kind (the player's) is removed instead.
+//   I10 A start's steps are of the kinds above, each line before its step,
+//       so a start ended at any step leaves what the next settles the same
+//       way.
 //
 // 1. Names
 //
@@ -18,141 +83,206 @@
 // such a name or take it first, and the pid only helps a person who reads
 // the folder (it says nothing of whether the writer runs: pids come again
 // after a reboot and are the same small numbers in every pid namespace).
-//   whole file   bytes that were written and synced and stand, or stood, at
-//                a file's own name, or are about to take it
-//   temporary    "<P>.<w>.tmp": bytes that never stood at P alone: either
-//                not yet whole, or a second name of a file that stands at P
-//                too. A start removes every temporary name (a companion's
-//                written whole, whose main stands, it first puts beside it).
+//   temporary    "<P>.<w>.tmp": the new bytes, before they stand at P (or,
+//                for a moment, a second name of the file that stands at P).
 //   held         "<P>.<w>.held": a whole file a write took from P (which may
 //                be another copy's finished file), or, for the moment before
-//                it is exchanged in, a second name of w's own temporary file.
-//                A start settles it; it is never removed while its bytes
-//                stand nowhere else.
-//   second name  another name of one file (a hard link). A held name is a
-//                second name only where the file also stands at P, at a kept
-//                name or at another held name, all of which stay; a temporary
-//                name never counts, for a start removes it.
+//                the exchange way's exchange, a second name of w's own
+//                temporary file (uncommitted). A companion a write takes
+//                from any name is held under its own file's held name.
 //   kept         "<P>.changed", then "<P>.<N>.changed" (N 2 to 999): a whole
 //                file set beside P because it is not the one the writer saw
 //                (another copy's, or one another program put there);
 //                "<P>.damaged", "<P>.<N>.damaged" (to 8): one that would not
-//                load. Never replaced; numbered by kept_name() alone.
+//                load.
+//   second name  another name of one file (a hard link).
 //   companion    a file written with a main one and kept with it: a slot's
 //                thumbnail beside its save. It names its main by the main's
 //                mark, a hash of its bytes ("h:<hash>:<size>"), which stays
-//                true wherever the folder is copied or synced to (thumbnails
+//                true wherever the folder is copied or synced to; thumbnails
 //                of the last release name their save by its device, inode,
-//                size and time; those still pair by size and time).
+//                size and time, and older ones by nothing (I7).
+//   token        "<P>.writing" and "<P>.writing.<w>.stale": the last
+//                release's turns, which never held bytes of a file.
 //
 // 2. The way of writing, chosen once per folder
 //
 // The first write or settling in a folder tries, with files of its own
 // ("way-probe.<w>.tmp", which a start removes if the try was ended), what
 // the file system can do, and every writer and start of the process uses
-// that way there (folder_way, said in one line by the game's start):
+// that way there (folder_way; a try that fails for another reason teaches
+// nothing, and the next write tries again):
 //   exchange  two names exchanged in one step (renameat2 RENAME_EXCHANGE)
 //             and hard links: Linux's ext4, xfs, btrfs, tmpfs, f2fs
-//   link      hard links, which refuse to replace, but no exchange (NFS, SMB
-//             with hard links, sshfs and most FUSE file systems)
+//   link      hard links, but no exchange (NFS, SMB with hard links, sshfs
+//             and most FUSE file systems)
 //   move      no hard links, but moves that refuse to replace (renameat2
 //             RENAME_NOREPLACE: exFAT, FAT)
-//   look      none of these: a move is made where a look found nothing
+//   look      none of these: a move made where a look found nothing (6.3)
+// A move without replacing (a keep, a put back, a companion's place) is the
+// folder's way too: a refusing move in the exchange and move ways; a link in
+// the link way, or, where the link is refused (a folder, or another user's
+// file under the kernel's protected_hardlinks), a refusing move, or, where
+// that is not supported either, only with the lock, a move after a look
+// (without it the step fails and the file stays where it is held, said);
+// a move after a look in the look way.
 //
 // 3. A write (safe_file)
 //
 //   1 open     T = "<P>.<w>.tmp" is made anew (O_EXCL, never through a link)
 //   2 write    the bytes go to T
-//   3 sync     T's bytes reach the disk before any name can show them
-// Then the commit. Where this process holds the save folder's lock and P
-// stands as the writer last saw it (nothing having stood, nothing stands),
-// no other copy can be writing and what P holds is the writer's own older
-// file, so it goes in the same step:
+//   3 sync     T's bytes reach the disk (a companion's name too: I1)
+// Then the commit, which looks once at P. Where this process holds the
+// save folder's lock and P is the file the writer last saw (nothing stood
+// and nothing stands, or its own older file), no copy that sees the lock
+// can be writing and what P holds is the writer's own, so it goes in the
+// same step:
 //   R4 rename  T -> P (where nothing stood: T placed at P without replacing,
-//              and held as below if something came meanwhile)
+//              and taken as below if something came since the look)
 //   R5 sync folder
-// Otherwise (no lock; or another program changed P; or P would not load)
-// what stands at P is held, in the folder's way:
+// Otherwise (no lock; or another copy or program changed P; or P would not
+// load) what stands at P is taken first, whoever wrote it, in the folder's
+// way (one step, take_then_place, for a commit and a companion's place):
 //   exchange  X4 link T -> H (H = "<P>.<w>.held"), so that the exchange
 //                leaves what it replaces under a name no start removes
 //             X5 exchange H <-> P (nothing at P: H moved to P without
-//                replacing; something came meanwhile: back to X5)
+//                replacing; something came meanwhile: X5 again)
 //             X6 unlink T;  X7 sync folder
-//   link      L4 rename P -> H (whatever stands, whoever wrote it)
-//             L5 link T -> P (something came meanwhile: back to L4 with a
-//                new held name);  L6 unlink T;  L7 sync folder
-//   move      M4 rename P -> H;  M5 T moved to P without replacing (back to
-//                M4 if something came);  M6 sync folder
-//   look      only with the folder's lock (without it such a write fails and
-//             says so): K4 rename P -> H;  K5 T renamed to P where a look
-//             finds nothing there;  K6 sync folder
-// The commit returns only after its folder sync: a write that returned
-// stands after a power cut. Then the writer, for each file it holds:
-//   C8  drops it (its own older file, or bytes that stand at P or a kept
-//       name already): unlink H, only after the commit's folder sync, so a
-//       drop cannot outlive the write it follows
-//   C9  keeps it: H moved to the first free kept name without replacing,
-//       the line that names it written just before (and one more if the
-//       move fails), then a folder sync
+//   link      L4 rename P -> H;  L5 link T -> P (something came meanwhile:
+//                L4 again, with a new held name);  L6 unlink T;  L7 sync folder
+//   move      M4 rename P -> H;  M5 move T -> P refusing to replace (M4
+//                again if something came);  M6 sync folder
+//   look      K4 rename P -> H;  K5 look, and where nothing stands rename
+//                T -> P (K4 again if something stands);  K6 sync folder
+// A commit that fails after its take puts what it took back at P where
+// nothing stands, or leaves it held (I5). The write returns only after its
+// folder sync (I4). Then, for each file it holds:
+//   C8  drops it (its own older file, as last seen): unlink H, only after
+//       the commit's folder sync, so a drop never outlives the write it
+//       follows
+//   C9  keeps it: H moved to the first free kept name without replacing, the
+//       line that names it written just before (a second where it fails),
+//       then a folder sync. Where it cannot be kept (no free name up to 999,
+//       a step that fails) the new file stands, H stays held, said, and the
+//       write fails.
 //   C10 merges it (the permanent data): writes P again with what it held,
 //       and drops it only once that write stands
-// A slot's save and its thumbnail (pair): the thumbnail's bytes, naming the
-// save's mark, and its temporary name are synced before the save commits; the
-// save commits and keeps what it held (only at a number whose thumbnail kept
-// name is free too); then the thumbnail commits, holding when the save held,
-// and what it held goes beside the save it names wherever that save stands
-// (put there holding what stood there, which goes on the same way), or is
-// removed where that save stands nowhere (after a folder sync: a power cut
-// must not bring back a save without it); a thumbnail whose save another
-// write still holds stays in hand until that write keeps it
-// (settle_held_companions).
+// A save and its thumbnail (a pair):
+//   T1-T3  the thumbnail's bytes, naming the save's mark, are written to
+//          its temporary file and synced with their name, before the save
+//          commits (S4-)
+//   S4-    the save commits (R4, or the folder's way) and drops or keeps
+//          what it held (C8, C9: only at a number whose thumbnail kept name
+//          is free too)
+//   T4-T7  the thumbnail commits: in one step where the save did and the
+//          thumbnail stands as it stood when the save began (R4); else
+//          taking what stands, in the folder's way. It commits also where the
+//          save's write failed after the save took its name.
+//   T8     what it took goes with its save (I7), the thumbnail this write
+//          saw with the save it dropped or kept going with that; so do those
+//          other writes left in hand for the save this one replaced
+// A thumbnail that cannot be written fails the save: before the save's
+// commit the slot is as it was; after, its temporary file stays for a start.
 //
-// 4. A copy ended after each step, and what the next start does
+// 4. A copy ended after each step, a power cut before the next
 //
-//   after 1-3      T, whole or not; P as before       T removed
-//   after R4       the new file at P                  nothing to do
-//   after X4       H and T one file, the same w's:    H, then T removed
-//                  a write not committed; P as before (the old file stays)
-//   after X5-X7,   the new file at P (and at T until  T removed; H settled
-//   L5-L7, M5-M6,  X6/L6), the replaced one at H
-//   K5-K6
-//   after L4, M4,  nothing at P; the old file at H,   T removed; H put back
-//   K4             the new one at T                   at P
-//   after C9       the held file kept, with its line  nothing to do
-//   pairs          the thumbnail still at T, whole,   it goes beside that
-//                  naming a save that stands          save, as its writer
-//                                                     would have put it
-// Settling a held file: put back at P where nothing stands there; removed
-// where the same bytes stand at P or a kept name; a permanent data file is
-// left for the game's load to merge (it is dropped once the merged file
-// stands); anything else kept as changed, with its line; where no kept name
-// is free it stays, with its line. A held thumbnail goes beside its save as a
-// writer's would. Tokens of the last release's turns ("<P>.writing") and
-// their asides go, where they are this user's own regular files. The start's
-// own steps are of the same kinds (moves that never replace, removals of
-// temporary names and of bytes that stand elsewhere), each line before its
-// step, so a start ended at any step leaves what the next one settles the
-// same way. It syncs the folder after each file kept, before a thumbnail of
-// no save goes, and at its end.
+// An ended copy leaves its names as its last step left them. A power cut
+// leaves the names as of the last folder sync, with any of the later changes
+// kept or lost, but for one that a kept change rests on (a change of the same
+// name or of the same file's names), and each file's bytes as last synced.
+//   after          an ended copy leaves              a power cut may also leave  the next start
+//   1-3            T, whole or not; P as before      T empty or cut short        T removed
+//   R4             the new file at P                 the old file at P           nothing to do
+//   X4             H and T one file (uncommitted);   no H, or no H nor T         H, then T removed
+//                  P as before
+//   X5-X7          the new file at P (and at T       the exchange undone (X4's   T removed; H settled
+//                  until X6), the replaced one at H  state)
+//   L4, M4, K4     nothing at P; the old file at H,  the take undone             T removed; H put back
+//                  the new one at T                                              at P
+//   L5-L7, M5-M6,  the new file at P (and at T       the place undone (L4's      T removed; H settled
+//   K5-K6          until L6), the replaced one at H  state), or the take too
+//   C8             H gone                            H back (not yet synced)     H kept as changed
+//   C9             H at its kept name, said          H back under its held name  nothing, or H kept again
+//   C10            P written again (steps 1-K6)      as those steps; H back      H handed to the load,
+//                  with what H held; H until that    where its drop is lost      merged again, dropped
+//                  stands
+//   T1-T3          the thumbnail at its T, whole     its T gone (not yet         T removed, unless its
+//                  from T3                           synced): the save had not   save stands: then put
+//                                                    committed                   beside it (T8)
+//   T4-T8          as the save's steps, for the      as the save's steps         as the save's; a held
+//                  thumbnail                                                     thumbnail goes by I7
+//   a failed       P as before, or the old file      (as an end after the        H put back or kept
+//   commit         back at P, or held and said       same step)
+//   no lock        the same as above                 the same as above           without the lock, only
+//   at all                                                                       what I8 says; the rest
+//                                                                                at a start with it
 //
-// 5. What this assumes, and what it does not do
-//   - rename, renameat2, link and unlink each act on a name in one step (on
-//     NFS, on the server); fsync of a file makes its bytes durable, and
-//     fsync of its folder the names in it. At a power cut, bytes not synced
-//     are lost, and so may be any change of a name since the last folder
-//     sync, but for one that a change which stayed rests on (a change of
-//     the same name or of the same file's names): no name ever leads to
-//     bytes that were not synced first.
-//   - A start settles only where it holds the save folder's lock, and then
-//     takes every leftover as its writer's last act, whatever its pid: a
-//     lock works for every copy of a folder or for none. Where one copy's
-//     lock is seen by no other (a lock kept on one machine of a network
-//     folder), a write the start meets fails and says so, and nothing is
-//     lost: the start never replaces and removes only temporary names and
-//     bytes that stand elsewhere.
-//   - Not done: copies without the lock in a folder of the look way (their
-//     writes fail and say so); a file changed in place by another program
-//     while held; kept names past 999 (the held file stays where it is).
+// 5. A start (settle_folder), in passes whose order matters
+//   listing      every name of the folder's game files: temporary, held,
+//                token, and the player's files that stay (at a file's or a
+//                kept name), by identity; another user's are left (I6)
+//   tokens       the last release's tokens of this user's own: removed
+//   held         before the temporary names go, which tell an uncommitted
+//                held name (removed) from a committed one; held names that
+//                are second names of files that stay: removed
+//   temporaries  a companion written whole whose main stands is finished:
+//                taken into a hand of the start's own; every other
+//                temporary name (and the probe's) removed
+//   mains        held files back at their name where nothing stands there;
+//                the permanent data's handed over for merging (removed
+//                where the same bytes stand at its name); the rest kept as
+//                changed (a save only under a number its thumbnail's kept
+//                name is free at too), or left held with a line where no
+//                kept name is free
+//   companions   after their mains: held companions, then finished ones,
+//                and the companion standing at the name of a main this start
+//                put back or kept where it names another by its hash, go by
+//                I7 (settle_companions)
+//   narrowing    the player's own files that stay (one name only), open to
+//                more than the folder's writers, narrowed to them
+//   sync         the folder, at the end (and after each keep, before a
+//                companion goes)
+// Without the lock only listing, mains (put back, handed over), narrowing
+// and the sync run (I8). Every step is said before it: what it puts back, keeps, or
+// fails at in error.log; what it removes in debug.log, each kind in its own
+// words (a second name, a temporary name of a write that did not finish, a
+// token, bytes that stand elsewhere, a companion of no main).
+//
+// 6. What this assumes, and what it does not handle
+//   6.1 rename, renameat2, link and unlink each act on a name in one step
+//       (on NFS, on the server); fsync of a file makes its bytes durable,
+//       and fsync of its folder the names in it (a sync that fails is
+//       reported, I4).
+//   6.2 A lock works for every copy of a folder or for none: a copy with the
+//       lock takes every leftover as a writer's last act, whatever its pid.
+//       Where one copy holds the lock and another does not see it (a lock
+//       kept on one machine of a network folder), the copy with the lock
+//       replaces in one step after a look (R4): a write of the other copy
+//       committed between the two is lost, and both report success.
+//   6.3 The look way's move after a look, and the link way's with the lock
+//       where links and refusing moves are refused: a file another copy puts
+//       at the name between the look and the move is replaced. Where no
+//       lock can be had at all, copies write so in the look way, with that
+//       risk, which the game's start says once.
+//   6.4 What can go wrong that this does not handle:
+//       - no lock at all: copies write in every way, and lose nothing but
+//         in the look way's moment (6.3); their leftovers wait for a start
+//         with the lock (I8);
+//       - a lock one copy cannot see: the other copy's write committed
+//         between the look and the one-step replace of the copy with the
+//         lock is lost, and both report success (6.2);
+//       - protected_hardlinks on a server that has no refusing move: without
+//         the lock a held file of another user's is not put back or kept
+//         (the step fails, said, the write fails), and waits for a start
+//         with the lock;
+//       - a server that takes a refusing move (or a link) and replaces all
+//         the same: what stood is lost;
+//       - a file changed in place by another program while held; kept
+//         names past 999 (the held file stays where it is, said, and the
+//         write fails); two thumbnails of an older form that both find no
+//         save at one slot at a start (the one standing stays, the other
+//         goes); leftovers of another user's (left for that user's own
+//         start).
 #include "platform/system/file_system.h"
 
 #include <cstddef>
@@ -171,15 +301,32 @@ enum class write_way { exchange, link, move, look };
 const char* write_way_name(write_way way);
 
 // The way of the folder (the one a path lies in, for a file's path), tried
-// the first time this process writes or settles there. said, when given,
-// tells what was tried and found, for a line of the game's own.
+// the first time this process writes or settles there. said, when given, is
+// that way in a few Japanese words, for a line of the game's own.
 write_way folder_way(const std::string& folder, std::string* said = nullptr);
-// This process now holds (or no longer holds) the folder's lock: its
-// writers then replace their own older files in one step.
+// This process now holds (or no longer holds) the folder's lock (6.2).
 void set_folder_locked(const std::string& folder, bool locked);
 bool folder_locked(const std::string& folder);
 // Every folder's way and lock forgotten (the process's reset; tests).
 void forget_folders();
+// The folder as every writer and start of this process names it: "" and
+// "." are the same folder, and so are "a/./b//" and "a/b".
+std::string folder_key(const std::string& folder);
+
+// ---- whose a file is ---------------------------------------------------------
+
+// What stands at a game file's name that is not the player's to read, hold
+// or replace (I6): another user's (anything: a file, a link, a FIFO, a
+// folder), or a file of the player's that this user may not read.
+struct stranger {
+    enum class kind { none, others, unreadable };
+    kind what = kind::none;
+    unsigned uid = 0;
+    std::string user;  // the name of uid, or its number
+};
+stranger stranger_at(const std::string& path);
+// The name of the user the files of the folder are written for.
+std::string player_name(const std::string& folder);
 
 // ---- what a write holds, and kept names ------------------------------------
 
@@ -200,13 +347,18 @@ std::string kept_name(const std::string& final, unsigned n, const char* why);
 struct settle_note {
     enum class kind {
         keeping,      // path is about to be kept as target
-        keep_failed,  // ... and could not be (why)
+        keep_failed,  // ... and could not be (why): it stays where it is held
+        name_taken,   // ... and could not be, for something took target first: the next name is tried
         no_name,      // no kept name was free: path stays where it is held
         put_back,     // path is about to go back to its name, target
+        finished,     // a write's finished companion is about to take its name, target
         same_bytes,   // path holds bytes that stand at target: removed
+        second_name,  // path is another name of the file at target: removed
         beyond_limit, // a damaged file past the limit of those kept: removed
-        temporary,    // a temporary name (or a second name, a token) removed
-        orphan,       // a companion whose main stands nowhere removed
+        temporary,    // a temporary name of a write that did not finish: removed
+        token,        // a token of the last release's turns: removed
+        orphan,       // a companion whose main stands nowhere: removed
+        narrowed,     // a file open to more than its folder's writers: narrowed
         failed,       // a step failed (why): path stays
     };
     kind what;
@@ -218,13 +370,12 @@ struct settle_note {
 using settle_notes = std::function<void(const settle_note&)>;
 
 // How a held file is kept: under which kind of kept name, up to how many,
-// from which number, and, for a save, the companion whose kept name of the
-// same number must be free too. A file whose bytes stand at its name or at
-// any kept name already is removed instead: nothing is kept twice.
+// and, for a save, the companion whose kept name of the same number must be
+// free too. A file whose bytes stand at its name or at a kept name of the
+// same kind (the player's) is removed instead: nothing is kept twice (I9).
 struct keep_rule {
     const char* why = "changed";
     unsigned limit = 999;
-    unsigned first = 1;
     std::string beside;
 };
 struct keep_result {
@@ -232,10 +383,13 @@ struct keep_result {
     outcome what = outcome::failed;
     std::string name;  // the kept name, once kept
     unsigned number = 0;
+    // Why it could not be kept, or why its name may not outlive a power cut
+    // (a folder sync that failed after it was kept).
     std::string error;
 };
 keep_result keep_held(const held_file& file, const keep_rule& rule, const settle_notes& notes);
-void drop_held(const held_file& file);
+// Removes the held name (C8): false where it stays.
+bool drop_held(const held_file& file);
 
 // ---- a write ----------------------------------------------------------------
 
@@ -253,10 +407,9 @@ public:
     bool open(const std::string& path);
     FILE* stream() const { return file_; }
     bool is_open() const { return file_ != nullptr; }
-    // Asks the commit to hold what it replaces (held()) instead of letting
-    // it go, unless this process holds the folder's lock and as_seen says
-    // that what stands at the name (null: nothing) is the file the writer
-    // last saw.
+    // Asks the commit to hold what stands at the name instead of replacing
+    // it, unless this process holds the folder's lock and as_seen says that
+    // what stands there (null: nothing) is the file the writer last saw.
     void hold_replaced(std::function<bool(const file_status* now)> as_seen = {});
     // Flushes and syncs the temporary file, which stays until the commit or
     // abandon, and, where its name must outlive a power cut too (a
@@ -264,25 +417,30 @@ public:
     // removed, when any step failed.
     bool prepare(bool name_too = false);
     // Prepares (unless done) and gives the file its name. False when any
-    // step failed: the temporary file is removed and whatever stood at the
-    // name stands there or is held.
+    // step failed, the folder sync after the name was taken too: then what
+    // it held stays held, for a start (take_held names it; I5), and so does
+    // a companion's temporary file (one prepared with its name).
     bool commit();
     // Closes and removes the temporary file; the old file stays.
     void abandon();
+    // Why the last step failed ("<step>: <reason>"), its step and errno.
     const std::string& error() const { return error_; }
+    const std::string& failed_step() const { return failed_step_; }
+    int error_number() const { return errno_; }
     // After prepare: the new file as it will stand, and its bytes' mark.
     const file_status& written() const { return written_; }
     const std::string& mark() const { return mark_; }
-    // After a commit: whether it held anything, and what.
+    // After a commit: whether the new file took its name (a commit whose
+    // folder sync failed did), whether it held anything, and what.
+    bool placed() const { return placed_; }
     bool held_any() const { return holding_; }
-    const std::vector<held_file>& held() const { return held_; }
     std::vector<held_file> take_held();
 
 private:
     friend struct safe_file_stream;
     void fail(const char* step, int err);
-    bool place(bool hold);
-    bool placed();
+    bool place(bool hold, bool present);
+    bool on_placed();
 
     FILE* file_ = nullptr;
     int fd_ = -1;
@@ -292,6 +450,8 @@ private:
     bool prepared_ = false;
     bool hold_ = false;
     bool holding_ = false;
+    bool placed_ = false;
+    bool companion_ = false;
     std::function<bool(const file_status*)> as_seen_;
     std::string path_;
     std::string writer_;
@@ -302,7 +462,8 @@ private:
     unsigned long long bytes_ = 0;
     std::string mark_;
     std::vector<held_file> held_;
-    std::string error_;
+    std::string error_, failed_step_;
+    int errno_ = 0;
 };
 
 // Writes the bytes through a safe_file.
@@ -320,16 +481,25 @@ struct file_pair {
 };
 // Whether the file at path is the one the mark names.
 bool bears_mark(const std::string& path, const std::string& mark);
-// Puts a companion in hand (a held file) beside the main it names, wherever
-// that stands (its own name, a kept name): placed there holding what stood
-// there, which goes on the same way; removed where its main stands nowhere;
-// left in hand where its main is held by a write. One that names no main (an
-// older one) is kept at the first free kept name from number unnamed, or is
-// removed where that is 0.
-void settle_companion(const file_pair& pair, held_file hand, unsigned unnamed, const settle_notes& notes);
-// Settles every companion of the pair that writes left in hand, unless its
-// main is still held.
-void settle_held_companions(const file_pair& pair, const settle_notes& notes);
+// A companion in hand (a held file), and what its write did with the main
+// that stood with it at the companion's name, where the write knows: kept
+// it under a number, or dropped it (its own older file).
+struct companion_hand {
+    held_file file;
+    enum class main_was { not_known, kept, dropped };
+    main_was main = main_was::not_known;
+    unsigned kept_with = 0;
+    // A write's own companion, written whole, that it did not get to put at
+    // its name (a start finishes it).
+    bool finished = false;
+};
+// Puts each companion in hand beside the main it goes with (I7), and with
+// them those that other writes left in hand whose main they find: placed
+// there holding what stood there, which goes on the same way; removed where
+// no main may be theirs; left where a write still holds their main. 0, or
+// the errno of the first step that failed (said, and what it acted on stays
+// where it is).
+int settle_companions(const file_pair& pair, std::vector<companion_hand> hands, const settle_notes& notes);
 
 // ---- a start ----------------------------------------------------------------
 
@@ -342,26 +512,24 @@ struct folder_files {
     // Names whose held files the caller merges (left held, and handed back).
     std::set<std::string> merged;
 };
-// Settles what writes left in the folder, as the design above says; the held
-// files left for merging.
-std::vector<held_file> settle_folder(const std::string& folder, const folder_files& files, const settle_notes& notes);
+// Settles what writes left in the folder (section 5), in full where this
+// process holds the folder's lock, else only what takes no running copy's
+// work; the held files left for merging.
+std::vector<held_file> settle_folder(const std::string& folder, const folder_files& files, bool locked,
+                                     const settle_notes& notes);
 
 // ---- for tests --------------------------------------------------------------
 
-// Called with the final path once the new bytes are on the disk, just before
-// they take its name (a test may end the process there, or write the file
-// as another copy would). Null removes it.
-using safe_file_hook = void (*)(const std::string& path);
-void set_safe_file_hook(safe_file_hook hook);
 // Called before every step a writer or a start takes on the file system
-// (its name in step: "open", "write", "sync", "link", "exchange", "rename",
-// "unlink", "sync folder"), with the path it acts on (a move's or link's
-// new name); 0 lets the step run, kStepTakenAsDone takes a sync as done
-// without making it, and any other value fails the step with that errno. A
-// test may end the process there, or run another copy's write first. Once a
-// commit has put the new file at its name it is called with "committed",
-// which is no step. Null removes it.
-using safe_file_step_hook = int (*)(const char* step, const std::string& path);
+// (its name in step: "open", "write", "sync", "look", "link", "exchange",
+// "rename", "move", "unlink", "sync folder"), with the path it acts on (a
+// move's or link's new name) and, for a move, a link or an exchange, the
+// name it acts from; 0 lets the step run, kStepTakenAsDone takes a sync as
+// done without making it, and any other value fails the step with that
+// errno. A test may end the process there, or run another copy's write
+// first. Once a commit has put the new file at its name it is called with
+// "committed", which is no step. Null removes it.
+using safe_file_step_hook = int (*)(const char* step, const std::string& path, const std::string& from);
 constexpr int kStepTakenAsDone = -1;
 void set_safe_file_step_hook(safe_file_step_hook hook);
 
