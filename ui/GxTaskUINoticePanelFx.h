@@ -6,6 +6,9 @@
 // leaves.
 #include "ui/GxTaskUITextPanelFx.h"
 
+#include <utility>
+#include <vector>
+
 class GxNcOriginImage;
 
 class GxTaskUINoticePanelFx : public GxTaskUITextPanelFx {
@@ -34,14 +37,27 @@ public:
 
     // The text's block within an area of the given size: the largest start
     // of a character plus one font size across (at most the area's width)
-    // and down, lines breaking at '|' and at the area's width.
+    // and down, lines breaking at '|' and where the area's width makes them.
     GxPoint2 MeasureText(s32 areaWidth) const;
+    // The lines the text is drawn in. A line holds a character while its
+    // start plus one font size stays inside the area. A text that needs more
+    // than one line is broken into as few as the width allows, as even as
+    // they can be, and where a reader pauses: after a mark that closes or a
+    // space, before one that opens, at a particle before a new word; never
+    // inside a word of Latin letters, before a closing mark or after an
+    // opening one (the game's line-start and line-end sets), unless a line
+    // has no other place to break.
+    std::vector<GxString> BreakLines(s32 areaWidth) const;
 
 protected:
+    // Where each line of the text begins and ends (line feeds and the
+    // spaces that end a line left out), and the block they make.
+    std::vector<std::pair<size_t, size_t>> LayOutLines(s32 areaWidth) const;
+    GxPoint2 MeasureLines(const std::vector<std::pair<size_t, size_t>>& lines, s32 areaWidth) const;
     // Calls f(character, x, y) for each character with its place in the
     // block.
     template <class F>
-    void ForEachPlace(s32 areaWidth, F&& f) const;
+    void ForEachPlace(const std::vector<std::pair<size_t, size_t>>& lines, F&& f) const;
 
     const GxNcOriginImage* m_pIcon = nullptr;
     s32 m_IconPlacement = kIconCentre;
