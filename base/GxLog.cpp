@@ -1,7 +1,9 @@
 #include "base/GxLog.h"
 
+#include "base/GxLineBreak.h"
 #include "base/GxMutex.h"
 #include "base/GxStringUtil.h"
+#include "platform/glyph/half_width.h"
 #include "platform/system/file_append.h"
 #include "platform/system/file_system.h"
 #include "platform/window/message_box.h"
@@ -229,6 +231,20 @@ void GxWriteErrorLogTextA(GxStringView text) {
     if (s.listener) s.listener->Output(line.c_str(), 1);
 }
 
+GxString GxMessageBoxLines(GxStringView text) {
+    // Twenty full-width characters a line: a dialog a reader takes in at a
+    // glance, as wide as the desktop's own boxes.
+    constexpr s64 kCells = 40;
+    const auto cells = [](GxChar ch) -> s64 { return pglyph::is_half_width(ch) ? 1 : 2; };
+    GxString lines;
+    for (const auto& [begin, end] : GxBreakLines(text, kCells + 1, 2, cells)) {
+        if (begin > 0) lines += u'\n';
+        lines.append(text.substr(begin, end - begin));
+    }
+    return lines;
+}
+
 int GxShowMessageBox(GxStringView caption, GxStringView text) {
-    return pwin::show_message_box(GxToUtf8(caption), GxToUtf8(text.substr(0, kGxMessageBoxTextMax)));
+    text = text.substr(0, kGxMessageBoxTextMax);
+    return pwin::show_message_box(GxToUtf8(caption), GxToUtf8(text), GxToUtf8(GxMessageBoxLines(text)));
 }

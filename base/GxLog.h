@@ -81,6 +81,10 @@ void GxWriteErrorLogA(const char* format, const A&... args) {
 // The message box's text limit, as its buffer held it.
 constexpr size_t kGxMessageBoxTextMax = 521;
 int GxShowMessageBox(GxStringView caption, GxStringView text);
+// The text as a box shows it: broken into lines by the game's own rules
+// (GxBreakLines), as wide as a box is shown, for a dialog that would
+// otherwise wrap it where it fills, a closing mark or a last character alone.
+GxString GxMessageBoxLines(GxStringView text);
 
 template <class... A>
 int GxMessageBox(const GxChar* caption, const GxChar* format, const A&... args) {

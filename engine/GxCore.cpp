@@ -28,6 +28,7 @@
 #include "media/sound/GxSound.h"
 #include "platform/audio/output_device.h"
 #include "platform/render/present_target.h"
+#include "platform/system/ending_signals.h"
 #include "platform/system/file_system.h"
 #include "platform/system/safe_file.h"
 #include "platform/window/event_pump.h"
@@ -97,9 +98,10 @@ bool GxCore::Initialize() {
     // A save or a log line past the player's file-size limit fails and is
     // told, as on a full disk; the play goes on.
     psys::fail_writes_past_size_limit();
-    // A closed terminal ends the game as SIGTERM does: through the window's
-    // end, so that what the player unlocked is written.
-    pwin::quit_on_hang_up();
+    // A logout, Control-C or a closed terminal ends the game through the
+    // window's end, so that what the player unlocked is written, and takes
+    // down a box on show rather than waiting for its click.
+    psys::catch_ending_signals();
     // Until the save folder is known the log lines wait in memory; whatever
     // ends start-up, they then reach a log or standard error.
     GxHoldLogLines();

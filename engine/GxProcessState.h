@@ -121,12 +121,14 @@
 //   SIGXFSZ ignored, so that a write past  none                           GxCore::Initialize (psys::fail_      stays (4)
 //     the file-size limit fails (platform/                                writes_past_size_limit) / never
 //     system/file_system.cpp)
-//   SIGHUP turned into a quit: a handler   none (the pump's next pass     GxCore::Initialize (pwin::quit_on_-  stays (4)
-//     and the flag it sets (platform/      takes it as SDL's quit)        hang_up), where no handler was set /
-//     window/event_pump.cpp)                                              never
+//   SIGTERM, SIGINT and SIGHUP turned    psys::ending_signal (the       GxCore::Initialize (psys::catch_     stays (4)
+//     into a quit: a handler, the signal   pump's next pass takes it as   ending_signals), where no handler
+//     it notes and the pipe that wakes a   SDL's quit; a box goes down)   was set / never
+//     box's wait (platform/system/
+//     ending_signals.cpp)
 //   SIGTERM and SIGINT turned into a quit  none (SDL's quit event, which  SDL's event system, started by the   stays (5)
-//     (SDL's handlers, where none was set) the pump makes the main        first window or the input devices /
-//                                          window's destroy)              stopped by the last of them
+//     where the program set no handler     the pump makes the main        first window or the input devices /
+//     (SDL's, in tests)                    window's destroy)              stopped by the last of them
 //   movie graphs, wake events (platform/   none                           each graph's or event's constructor  stays (2)
 //     movie/movie_graph.cpp, platform/                                    / destructor
 //     audio/wake_event.cpp registries)

@@ -1,6 +1,7 @@
 #include "tasks/GxSystemConfig.h"
 
 #include "base/GxFormat.h"
+#include "base/GxLineBreak.h"
 #include "base/GxLog.h"
 #include "io/GxFileSystem.h"
 #include "io/GxINIFile.h"
@@ -37,8 +38,8 @@ void ReadBool(const GxINIFile& ini, const GxChar* key, bool& field) { field = in
 
 GxSystemConfig::GxSystemConfig() {
     m_NameBrackets = u"「（";
-    m_LineStartForbidden = u"!),.:;?]}°’”‰′″℃、。々〉》」』】〕゛゜ゝゞ・ヽヾ！），．：；？］｝｡｣､･ﾞﾟ";
-    m_LineEndForbidden = u"‘“〈《「『【〔（［｛｢";
+    m_LineStartForbidden = kGxLineStartForbidden;
+    m_LineEndForbidden = kGxLineEndForbidden;
     for (int i = 0; i < kGxFolderCount; ++i) m_FolderNames[i] = kFolderNames[i];
     int n = 0;
     for (const GxChar* file : kSystemSounds) m_SystemSoundFiles[n++] = m_FolderNames[kGxFolderSoundsSys] + file;

@@ -1,5 +1,6 @@
 #include "ui/GxTextLayout.h"
 
+#include "base/GxLineBreak.h"
 #include "io/GxStringParse.h"
 #include "layers/GxLerp.h"
 #include "layers/GxTaskActor.h"
@@ -188,13 +189,13 @@ GxTextLayout::Stop GxTextLayout::LayOut(const GxString& text, s32 end, const Rul
         m_CursorX = GxUIAddSat(m_CursorX, s64(GxUICharWidth(ch, m_TextFontSize)) + rules.m_LetterMargin);
         // An opening character must not end a line: with room for fewer than
         // two more characters it starts the next one.
-        if (m_CursorX + 2 * cell >= width && GxUIInSet(config.m_LineEndForbidden, next()) && !m_IgnoreKinsoku &&
+        if (m_CursorX + 2 * cell >= width && GxInCharSet(config.m_LineEndForbidden, next()) && !m_IgnoreKinsoku &&
             !m_DisenableAutoNewline)
             NewLine(rules.m_LinePitch);
         if (m_CursorX + cell >= width && !m_DisenableAutoNewline) {
             // A closing character must not start a line: it hangs at the end
             // of this one, and the test is made again after it.
-            if (GxUIInSet(config.m_LineStartForbidden, next()) && !m_IgnoreKinsoku && m_CursorX < width) continue;
+            if (GxInCharSet(config.m_LineStartForbidden, next()) && !m_IgnoreKinsoku && m_CursorX < width) continue;
             NewLine(rules.m_LinePitch);
         }
         break;

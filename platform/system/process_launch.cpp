@@ -1,11 +1,15 @@
 #include "platform/system/process_launch.h"
 
+#include "platform/system/ending_signals.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <csignal>
 #include <fstream>
+#include <poll.h>
+#include <sys/syscall.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -85,6 +89,35 @@ bool launch_detached(const std::vector<std::string>& argv) {
 
 namespace {
 
+// Whether the child has ended (it stays to be reaped).
+bool ended(pid_t child) {
+    siginfo_t info{};
+    return ::waitid(P_PID, id_t(child), &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid == child;
+}
+
+// Waits until the child ends or an ending signal is caught, and then ends the
+// child too: SIGTERM, and SIGKILL where it outlives two seconds.
+void end_at_ending_signal(pid_t child) {
+    const int exit_fd = static_cast<int>(::syscall(SYS_pidfd_open, child, 0));
+    // Without pidfds (a kernel before 5.3) the child is looked at ten times a
+    // second.
+    const int pace = exit_fd < 0 ? 100 : -1;
+    while (!ended(child)) {
+        if (ending_signal() != 0) {
+            ::kill(child, SIGTERM);
+            for (int tenth = 0; tenth < 20 && !ended(child); ++tenth) {
+                pollfd exit{exit_fd, POLLIN, 0};
+                ::poll(&exit, 1, 100);
+            }
+            if (!ended(child)) ::kill(child, SIGKILL);
+            break;
+        }
+        pollfd watched[2] = {{exit_fd, POLLIN, 0}, {ending_signal_fd(), POLLIN, 0}};
+        if (::poll(watched, 2, pace) < 0 && errno != EINTR) break;
+    }
+    if (exit_fd >= 0) ::close(exit_fd);
+}
+
 // Runs the program as a child and waits for it. A tied child is ended by the
 // system when the calling thread or this process goes, and has its standard
 // streams on /dev/null.
@@ -130,6 +163,7 @@ exit_status spawn_and_wait(const std::vector<std::string>& argv, bool tied) {
     while ((n = ::read(report[0], &err, sizeof err)) < 0 && errno == EINTR) {
     }
     ::close(report[0]);
+    if (tied && n == 0) end_at_ending_signal(child);
     int status = 0;
     pid_t waited;
     while ((waited = ::waitpid(child, &status, 0)) < 0 && errno == EINTR) {

@@ -28,9 +28,11 @@ exit_status run_and_wait(const std::vector<std::string>& argv);
 
 // Runs argv[0] (looked up in PATH) with its standard streams on /dev/null and
 // waits for it. The program is tied to the calling thread: the system ends it
-// (SIGTERM) when that thread or this process goes, however it goes, so a
-// dialog never outlives the engine that showed it. Returns the exit status,
-// 128 + the signal that ended it, or -1 when it could not be started.
+// (SIGTERM) when that thread or this process goes, however it goes, and so
+// does this wait once an ending signal is caught (catch_ending_signals), so a
+// dialog never outlives the engine that showed it nor holds up its end.
+// Returns the exit status, 128 + the signal that ended it, or -1 when it could
+// not be started.
 int run_tied(const std::vector<std::string>& argv);
 
 // The command line the desktop opens plain text files with: the Exec line of

@@ -1,12 +1,11 @@
 #include "platform/window/event_pump.h"
 
+#include "platform/system/ending_signals.h"
 #include "platform/window/key_codes.h"
 #include "platform/window/window.h"
 
 #include <SDL.h>
-#include <atomic>
 #include <cmath>
-#include <csignal>
 #include <deque>
 #include <mutex>
 #include <vector>
@@ -32,12 +31,6 @@ pump_state& state() {
     static pump_state s;
     return s;
 }
-
-// Set by the hang-up handler, taken by the pump.
-std::atomic<bool> g_hung_up{false};
-static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
-
-void on_hang_up(int) { g_hung_up.store(true); }
 
 window* find_window(pump_state& s, uint32_t id) {
     for (attached& a : s.windows)
@@ -203,7 +196,9 @@ void deliver(pump_state& s, const SDL_Event& e) {
 
 // Drains SDL's queue into ours. Called with the state's mutex held.
 void pump_sdl(pump_state& s) {
-    if (g_hung_up.exchange(false)) {
+    // An ending signal caught (psys::catch_ending_signals) ends the window
+    // as SDL's own handler would, had it been left to take the signal.
+    if (psys::take_ending_signal()) {
         SDL_Event quit{};
         quit.type = SDL_QUIT;
         deliver(s, quit);
@@ -263,18 +258,6 @@ void discard_events() {
     s.buttons = 0;
     s.modifiers = 0;
     s.alt = false;
-}
-
-void quit_on_hang_up() {
-    struct sigaction current {};
-    if (::sigaction(SIGHUP, nullptr, &current) != 0) return;
-    // Ignored (nohup), someone else's, or ours already.
-    if ((current.sa_flags & SA_SIGINFO) || current.sa_handler != SIG_DFL) return;
-    struct sigaction handler {};
-    handler.sa_handler = on_hang_up;
-    sigemptyset(&handler.sa_mask);
-    handler.sa_flags = SA_RESTART;
-    ::sigaction(SIGHUP, &handler, nullptr);
 }
 
 void attach_window(window* w, event_filter filter) {

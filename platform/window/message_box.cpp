@@ -1,5 +1,6 @@
 #include "platform/window/message_box.h"
 
+#include "platform/system/ending_signals.h"
 #include "platform/system/process_launch.h"
 
 #include <SDL.h>
@@ -46,11 +47,11 @@ std::string current_or_probed_driver() {
 
 enum class shown { yes, no, no_dialog_program };
 
-// zenity in a process tied to this one: SIGTERM to the engine while the box is
-// up takes the box down too. Status 0 is OK, 1 the box closed by its frame.
-shown show_with_zenity(const std::string& caption, const std::string& text) {
+// zenity in a process tied to this one, which goes with the engine and with
+// an ending signal. Status 0 is OK, 1 the box closed by its frame.
+shown show_with_zenity(const std::string& caption, const std::string& lines) {
     const int status =
-        psys::run_tied({"zenity", "--info", "--no-markup", "--title=" + caption, "--text=" + text});
+        psys::run_tied({"zenity", "--info", "--no-markup", "--no-wrap", "--title=" + caption, "--text=" + lines});
     if (status < 0) return shown::no_dialog_program;
     return status == 0 || status == 1 ? shown::yes : shown::no;
 }
@@ -70,13 +71,15 @@ bool display_available() {
     return !driver.empty() && !is_headless(driver.c_str());
 }
 
-int show_message_box(const std::string& caption, const std::string& text) {
-    if (display_available()) {
-        const shown s = show_with_zenity(caption, text);
+int show_message_box(const std::string& caption, const std::string& text, const std::string& lines) {
+    // A game asked to end (a logout, a service manager) waits for no click.
+    if (psys::ending_signal() == 0 && display_available()) {
+        const shown s = show_with_zenity(caption, lines);
         if (s == shown::yes) return message_box_ok;
-        // SDL's own box draws itself where there is no dialog program.
-        if (s == shown::no_dialog_program &&
-            SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, caption.c_str(), text.c_str(), nullptr) == 0)
+        // SDL's own box draws itself where there is no dialog program; it
+        // cannot be taken down by a signal, so only before one came.
+        if (s == shown::no_dialog_program && psys::ending_signal() == 0 &&
+            SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, caption.c_str(), lines.c_str(), nullptr) == 0)
             return message_box_ok;
     }
     static std::mutex m;

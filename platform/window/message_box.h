@@ -18,9 +18,12 @@ bool display_available();
 // user asked for them by name (SDL_VIDEODRIVER).
 bool video_driver_usable(const char* driver);
 
-// Shows an information box with an OK button; caption and text are UTF-8. A
-// box counts as shown only when its dialog ran; the box's process ends with
-// the engine.
-int show_message_box(const std::string& caption, const std::string& text);
+// Shows an information box with an OK button; caption and text are UTF-8,
+// and lines is the text as the box shows it, broken into its lines by the
+// caller (the dialog wraps nothing itself). A box counts as shown only when
+// its dialog ran. The box's process ends with the engine, and with an ending
+// signal (psys::catch_ending_signals): once one is caught no box waits for a
+// click, and the text goes to standard error instead.
+int show_message_box(const std::string& caption, const std::string& text, const std::string& lines);
 
 } // namespace pwin

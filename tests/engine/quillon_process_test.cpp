@@ -87,9 +87,9 @@ protected:
         return started_.back();
     }
     // Waits for a started quillon to end: its exit code, -1 when it hung.
-    int Finish(pid_t pid) {
+    int Finish(pid_t pid, seconds limit = seconds(30)) {
         started_.erase(std::find(started_.begin(), started_.end(), pid));
-        return WaitExit(pid, seconds(30));
+        return WaitExit(pid, limit);
     }
     // Ends a started quillon as a desktop's end does (SIGTERM): its exit code,
     // -1 when it hung, -2 when it could not be sent the signal.
@@ -661,7 +661,13 @@ private:
     std::string name_;
 };
 
-TEST_F(QuillonProcess, TheFirstStartBoxGoesWithTheEngine) {
+// A box on show holds up no end the desktop asks for: SIGTERM (a logout, a
+// service manager) takes the first-start box down with the engine, and ends
+// a game whose settings could not be saved at its end (here another user's
+// file at their name) within seconds, said in error.log instead of in a box
+// that would wait for a click. Each box is shown in the lines the game broke
+// it into, which the dialog does not wrap again.
+TEST_F(QuillonProcess, ABoxIsShownInItsOwnLinesAndGoesWithTheEngine) {
     if (access("/usr/bin/zenity", X_OK) != 0) GTEST_SKIP() << "zenity is not installed";
     VirtualDisplay display;
     if (display.name().empty()) GTEST_SKIP() << "Xvfb is not installed";
@@ -669,14 +675,46 @@ TEST_F(QuillonProcess, TheFirstStartBoxGoesWithTheEngine) {
     env["SDL_VIDEODRIVER"] = std::nullopt;
     env["DISPLAY"] = display.name();
     env["NO_AT_BRIDGE"] = "1";
-    const pid_t pid = Start(game_, "run.out", env);
-    pid_t box = 0;
-    ASSERT_TRUE(Eventually([&] { return (box = ChildOf(pid)) != 0; }, seconds(30)))
-        << ReadText(temp_.path() / "run.out");
-    ASSERT_EQ(kill(pid, SIGTERM), 0);
-    EXPECT_NE(Finish(pid), -1);
-    EXPECT_TRUE(Eventually([&] { return qtest::ProcessGone(box); }, seconds(10))) << "the box outlived the engine";
-    if (!qtest::ProcessGone(box)) kill(box, SIGKILL);
+    const fs::path save = game_ / "QuillonSample_SAVE";
+    for (const bool atTheEnd : {false, true}) {
+        SCOPED_TRACE(atTheEnd ? "the end's failure box" : "the first-start box");
+        if (atTheEnd) {
+            if (geteuid() != 0) GTEST_SKIP() << "needs root to give a file to another user";
+            fs::remove(save / "device.log");
+            qtest::WriteText(save / "userconf.dat", "");
+            ASSERT_EQ(chown((save / "userconf.dat").c_str(), 65534, 65534), 0);
+        }
+        const pid_t pid = Start(game_, "run.out", env);
+        pid_t box = 0;
+        if (atTheEnd) {
+            ASSERT_TRUE(Booted(save)) << ReadText(temp_.path() / "run.out");
+        } else {
+            std::string shown;
+            ASSERT_TRUE(Eventually(
+                [&] {
+                    box = ChildOf(pid);
+                    shown = box ? ReadText("/proc/" + std::to_string(box) + "/cmdline") : "";
+                    return shown.starts_with(std::string("zenity\0", 7));
+                },
+                seconds(30)))
+                << ReadText(temp_.path() / "run.out");
+            EXPECT_NE(shown.find(std::string("--no-wrap\0", 10)), std::string::npos) << shown;
+            EXPECT_NE(shown.find("--text=インストールフォルダにセーブフォルダ\n[QuillonSample_SAVE]を作成しました。"),
+                      std::string::npos)
+                << shown;
+        }
+        ASSERT_EQ(kill(pid, SIGTERM), 0);
+        EXPECT_NE(Finish(pid, seconds(10)), -1) << "the engine outlived its end by ten seconds";
+        if (box) {
+            EXPECT_TRUE(Eventually([&] { return qtest::ProcessGone(box); }, seconds(10))) << "the box outlived the engine";
+            if (!qtest::ProcessGone(box)) kill(box, SIGKILL);
+        }
+        if (atTheEnd) {
+            const std::string log = ReadUtf16File(save / "error.log");
+            EXPECT_NE(log.find("userconf.dat"), std::string::npos) << log;
+            EXPECT_NE(ReadText(temp_.path() / "run.out").find("設定の保存に失敗しました"), std::string::npos);
+        }
+    }
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "SampleSceneFixture.h"
 
 #include "base/GxAsyncJobBase.h"
+#include "base/GxLog.h"
 #include "game/GxGameSound.h"
 #include "game/GxGlobalRenderTargets.h"
 #include "graphics/GxTexture.h"
@@ -273,6 +274,17 @@ TEST_F(SystemScene, NoticesComeOneAtATimeTheSystemsFirst) {
     const s32 size = (system->SetText(u"あ"), system->MeasureText(width).y);
     const GxString& closing = core_.m_Config->m_LineStartForbidden;
     const GxString& opening = core_.m_Config->m_LineEndForbidden;
+    // At most the lines the area holds; none but a lone line of one
+    // character, none that starts with a closing mark or ends with an opening
+    // one.
+    const auto keepsTheRules = [&](const std::vector<GxString>& lines, const std::string& broken) {
+        ASSERT_FALSE(lines.empty());
+        for (size_t i = 0; i < lines.size(); ++i) {
+            EXPECT_TRUE(lines.size() == 1 || lines[i].size() > 1) << broken;
+            EXPECT_FALSE(i > 0 && closing.find(lines[i].front()) != GxString::npos) << broken;
+            EXPECT_FALSE(i + 1 < lines.size() && opening.find(lines[i].back()) != GxString::npos) << broken;
+        }
+    };
     std::set<GxString> seen;
     for (const GxString& text : texts) {
         if (!seen.insert(text).second) continue;
@@ -282,11 +294,20 @@ TEST_F(SystemScene, NoticesComeOneAtATimeTheSystemsFirst) {
         std::string broken;
         for (const GxString& line : lines) broken += GxToUtf8(line) + " / ";
         EXPECT_LE(s32(lines.size()) * size, height) << broken;
-        ASSERT_FALSE(lines.empty());
-        for (size_t i = 0; i < lines.size(); ++i) {
-            EXPECT_TRUE(lines.size() == 1 || lines[i].size() > 1) << broken;
-            EXPECT_FALSE(i > 0 && closing.find(lines[i].front()) != GxString::npos) << broken;
-            EXPECT_FALSE(i + 1 < lines.size() && opening.find(lines[i].back()) != GxString::npos) << broken;
+        keepsTheRules(lines, broken);
+        // A box says each paragraph in lines of its own, by the same rules
+        // (the end's box gives what failed, then why).
+        for (size_t from = 0; from <= text.size();) {
+            const size_t feed = std::min(text.find_first_of(u"|\n", from), text.size());
+            const GxString boxed = GxMessageBoxLines(GxStringView(text).substr(from, feed - from));
+            std::vector<GxString> boxLines;
+            for (size_t b = 0; b <= boxed.size();) {
+                const size_t e = std::min(boxed.find(u'\n', b), boxed.size());
+                boxLines.push_back(boxed.substr(b, e - b));
+                b = e + 1;
+            }
+            keepsTheRules(boxLines, GxToUtf8(boxed));
+            from = feed + 1;
         }
         // The ink, and that of the last line (the block is centred down).
         const int lastTop = top + (height - s32(lines.size()) * size) / 2 + (s32(lines.size()) - 1) * size;

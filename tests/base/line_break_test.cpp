@@ -1,0 +1,42 @@
+// Where text breaks into lines: the rules a notice and a box share, on texts
+// whose breaks sit where a loose rule would go wrong.
+#include "base/GxLineBreak.h"
+#include "base/GxLog.h"
+#include "base/GxStringUtil.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(GxLineBreak, LinesKeepTheRulesAndAreEven) {
+    // Widths in cells: a half-width character one, a full-width one two.
+    const auto cells = [](GxChar ch) -> s64 { return ch < 0x80 ? 1 : 2; };
+    struct Row {
+        const char* what;
+        const GxChar* text;
+        s64 width;
+        const char* lines;
+    };
+    const Row rows[] = {
+        {"a character ending at the width goes on", u"あああああ", 10, "あああ/ああ"},
+        {"a closing mark never starts a line, even where it would even them", u"「ああああ！」ああああ", 16,
+         "「ああああ！」/ああああ"},
+        {"an opening mark never ends a line: where nothing else may break, the line breaks where it fills",
+         u"「abcdefghij", 8, "「abcd/efghij"},
+        {"a word stays whole, a particle ends a line", u"セーブフォルダに書き込む権限がありません", 30,
+         "セーブフォルダに/書き込む権限がありません"},
+        {"feeds end lines, empty ones too", u"あ\n\nい ", 10, "あ//い"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::string lines;
+        for (const auto& [begin, end] : GxBreakLines(row.text, row.width, 2, cells))
+            lines += (lines.empty() && begin == 0 ? "" : "/") + GxToUtf8(GxStringView(row.text).substr(begin, end - begin));
+        EXPECT_EQ(lines, row.lines);
+    }
+    // The first thing a new player reads, in a box twenty characters wide.
+    EXPECT_EQ(GxToUtf8(GxMessageBoxLines(u"インストールフォルダにセーブフォルダ[QuillonSample_SAVE]を作成しました。")),
+              "インストールフォルダにセーブフォルダ\n[QuillonSample_SAVE]を作成しました。");
+}
+
+} // namespace
