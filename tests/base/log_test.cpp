@@ -1,4 +1,6 @@
 #include "base/GxLog.h"
+#include "platform/system/safe_file.h"
+#include "support/Processes.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -206,7 +208,9 @@ TEST_F(Logs, ALinkWhereALogGoesIsReplacedNotWrittenThrough) {
 // and written by no one who does not count in its folder (in a sticky
 // folder, by its owner alone). A log of the player's from an older run is
 // narrowed to that, never widened; one of a user who does not count there is
-// no log of the game's, and gives way to one.
+// no log of the game's, and gives way to one where this copy holds the
+// folder's lock; without it, it may be another copy's player's, beside which
+// this one runs, and is neither written, replaced nor removed at the start.
 TEST_F(Logs, ALogReachesNoFurtherThanItsFolder) {
     namespace fs = std::filesystem;
     const mode_t umaskBefore = umask(022);
@@ -216,6 +220,8 @@ TEST_F(Logs, ALogReachesNoFurtherThanItsFolder) {
         mode_t before;  // the mode of a log standing from an older run; 0 for none
         mode_t mode;    // the log's after a line
         enum { Plain, HardLink, Theirs } stood = Plain;
+        bool locked = false;  // this copy holds the folder's lock
+        uid_t writer = 0;     // the folder's owner, who writes and removes the log; 0: this process
     } rows[] = {
         {"a private folder", 0700, 022, 0, 0600},
         {"a folder others may read", 0755, 022, 0, 0600},
@@ -230,8 +236,13 @@ TEST_F(Logs, ALogReachesNoFurtherThanItsFolder) {
         {"an older log open to all, a shared folder", 01777, 022, 0666, 0600},
         {"an older log narrower than its folder", 01777, 022, 0600, 0600},
         {"an older log with a second name, replaced", 0755, 022, 0644, 0600, Row::HardLink},
-        {"another user's older log, replaced", 0755, 022, 0644, 0600, Row::Theirs},
+        {"another user's older log, the folder's lock held: replaced", 0755, 022, 0644, 0600, Row::Theirs, true},
+        {"another user's log in root's shared folder, this copy without the folder's lock: left", 01777, 022, 0644,
+         0644, Row::Theirs},
+        {"the same in a shared folder of the writer's, who is not root", 01777, 022, 0644, 0644, Row::Theirs, false,
+         65533},
     };
+    fs::permissions(dir.path(), fs::perms(0711));
     int n = 0;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -250,14 +261,27 @@ TEST_F(Logs, ALogReachesNoFurtherThanItsFolder) {
                 ASSERT_EQ(chown(log.c_str(), 65534, 65534), 0);
             }
         }
+        if (row.writer) {
+            ASSERT_EQ(chown(folder.c_str(), row.writer, row.writer), 0);
+        }
         ASSERT_EQ(chmod(folder.c_str(), row.folder), 0);
+        // Left, it is still there as it stood once the start has removed the logs.
+        const bool left = row.stood == Row::Theirs && !row.locked;
+        psys::set_folder_locked(folder.string(), row.locked);
         umask(row.umask);
-        GxSetDebugLogPath(dir.u16(name + "/debug.log"));
-        GxWriteDebugLog(u"x");
+        const auto write = [&] {
+            GxSetDebugLogPath(dir.u16(name + "/debug.log"));
+            GxWriteDebugLog(u"x");
+            if (left) GxDeleteDebugLog();
+            return 0;
+        };
+        EXPECT_EQ(row.writer ? qtest::AsUser(row.writer, row.writer, {}, write) : write(), 0);
         umask(022);
-        EXPECT_EQ(qtest::ReadBytes(log), (std::vector<unsigned char>{0xFF, 0xFE, 'x', 0}));
+        psys::set_folder_locked(folder.string(), false);
+        const std::vector<unsigned char> stood{0xFF, 0xFE}, written{0xFF, 0xFE, 'x', 0};
+        EXPECT_EQ(qtest::ReadBytes(log), left ? stood : written);
         struct stat st {};
-        ASSERT_EQ(lstat(log.c_str(), &st), 0);
+        EXPECT_EQ(lstat(log.c_str(), &st), 0);
         const auto octal = [](mode_t m) {
             char text[8];
             std::snprintf(text, sizeof text, "%04o", unsigned(m));
