@@ -46,15 +46,19 @@ public:
     // that hides it, of ids this user namespace cannot tell, on another
     // machine), or none /proc shows where it may leave a holder out, holds
     // the player's file or one whose owner cannot be told in a folder where
-    // only those who count may make files; so also where a process seen to
-    // count holds the folder. A refused copy changes nothing that stood.
+    // only those who count may make files (but a second name of one that
+    // users who do not count may open, which may be held through the name
+    // one of them linked it by); so also where a process seen to count
+    // holds the folder. A refused copy changes nothing that stood.
     // Else false with failure() saying why this copy runs without the lock:
     // what stands at the name could not be replaced (a folder there,
     // another user's file in a folder with the sticky bit, a folder this
     // user may not write into), something there that is no lock of the
-    // player's is held by a process not seen to count, another file stood
-    // at the name at every look, or the file system has no locks; it may
-    // still hold the lock file, which copies that open it see. In a folder
+    // player's is held by a process not seen to count or may be held where
+    // no start can see, such a second name was held (and replaced where this
+    // copy may), another file stood at the name or another start made or
+    // removed its next name at every look, or the file system has no locks;
+    // it may still hold the lock file, which copies that open it see. In a folder
     // with the sticky bit the lock file goes when the lock is released:
     // others who may make files there and count this copy may not open it,
     // and could not tell that it holds nothing.
@@ -99,7 +103,9 @@ private:
 // "leftover" (a next name found free, held, about to be removed),
 // "removed" (that name removed, its flock still held), "next held" (the
 // next name locked, before the name and what it replaces are looked at
-// again), "renaming". path is the lock file's. Null removes it.
+// again), "renaming"; and, as a copy quits in a folder with the sticky bit,
+// "removing" (its lock file, still held, about to be removed). path is the
+// lock file's. Null removes it.
 using instance_lock_step_hook = void (*)(const char* step, const std::string& path);
 void set_instance_lock_step_hook(instance_lock_step_hook hook);
 

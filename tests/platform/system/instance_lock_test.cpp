@@ -573,6 +573,14 @@ TEST_F(InstanceLock, TheSaveFoldersLockFileTakesTheFoldersReachAndChangesNothing
              Plant(NextName(p), 0644, 65532, 65532);
          },
          0644, kFolders, 65533, 65533, {}, 65534, nullptr, 65533, "could not be replaced: <next>: Operation not permitted"},
+        // A next name the copy may not open it can neither hold nor remove.
+        {"a link at the lock file's name in the player's 1777 folder, a stranger's 0600 file at its next name",
+         fs::perms(01777),
+         [&](const fs::path& p) {
+             fs::create_symlink(dir_.path() / "made-through-a-link", p);
+             Plant(NextName(p), 0600, 65532, 65532);
+         },
+         0, kFolders, kFolders, 65533, {}, 65533, nullptr, uid_t(-1), "could not be replaced: <next>: Permission denied"},
         // A member may not open it, and no copy holds it: replaced.
         {"the owner's lock file from when the folder was its alone, since shared with a group, a member's copy",
          fs::perms(02770), earlier(0600, 65534, 65534), 0660, shared, kFolders, 65533, {shared}, 65534, nullptr,
@@ -1052,7 +1060,8 @@ std::string StartsMeetingAReplacer(const fs::path& dir) {
         return !lock.acquire_folder(folder.string()) && lock.busy() ? "" : "!";
     };
     for (const char* row : {"opened", "judged", "judged, its holder gone", "next made", "next made, taken for a leftover",
-                            "next made twice", "waiting"}) {
+                            "next made twice", "waiting", "renaming, the file judged gone, another's made",
+                            "renaming, its next name taken", "removing"}) {
         const fs::path folder = dir / ("meet" + std::to_string(n++));
         fs::create_directory(folder);
         fs::permissions(folder, fs::perms(0755));
@@ -1115,6 +1124,26 @@ std::string StartsMeetingAReplacer(const fs::path& dir) {
                                       another = std::make_unique<PausedStart>(folder, "next made",
                                                                               std::vector{kept.get(), &folderKept});
                                   }});
+        } else if (what == "renaming, the file judged gone, another's made") {
+            // The second makes a fresh lock file where the first's judged one
+            // stood: the first's rename would take it from under it.
+            g_meetings.push_back({"renaming", [&] {
+                                      fs::remove(folder / psys::instance_lock::kFolderLockName);
+                                      runSecond();
+                                  }});
+        } else if (what == "renaming, its next name taken") {
+            // Someone removes the first's next name; the second makes it
+            // anew and holds it, about to rename.
+            g_meetings.push_back({"renaming", [&] {
+                                      fs::remove(NextName(folder / psys::instance_lock::kFolderLockName));
+                                      paused = std::make_unique<PausedStart>(folder, "renaming",
+                                                                             std::vector{kept.get(), &folderKept});
+                                  }});
+        } else if (what == "removing") {
+            // The first quits in a folder with the sticky bit, its lock file
+            // still held, as the second starts.
+            fs::permissions(folder, fs::perms(01777));
+            g_meetings.push_back({"removing", runSecond});
         } else {
             // The replacer, held just before its rename; the first takes the
             // old file once its descriptor lets go, and waits for the
@@ -1126,13 +1155,16 @@ std::string StartsMeetingAReplacer(const fs::path& dir) {
         }
         const bool firstHeld = first.acquire_folder(folder.string());
         said += what + ":" + Outcome(first, firstHeld);
+        if (what == "removing") first.release();
         if (paused && secondSaid == '!') {
             said += third(folder);
             secondSaid = paused->paused() ? paused->Release() : '?';
         }
         said += std::string(1, secondSaid);
         if (another) said += another->paused() ? another->Release() : '?';
-        said += std::string(what.starts_with("next made") ? "" : third(folder)) + " ";
+        // Where every copy has ended by now, a later start runs.
+        const bool ended = what.starts_with("next made") || what == "renaming, its next name taken" || what == "removing";
+        said += std::string(ended ? "" : third(folder)) + " ";
     }
     psys::set_instance_lock_step_hook(nullptr);
     return said;
@@ -1144,7 +1176,8 @@ std::string StartsMeetingAReplacer(const fs::path& dir) {
 // later start is refused. The same for a player who is not root.
 TEST_F(InstanceLock, StartsMeetingACopyThatReplacesTheLockFileRunOneAtATime) {
     const std::string want = "opened:bx judged:bx judged, its holder gone:bx next made:bx next made, taken for a "
-                             "leftover:xb next made twice:xbb waiting:xx ";
+                             "leftover:xb next made twice:xbb waiting:xx renaming, the file judged gone, another's "
+                             "made:bx renaming, its next name taken:bx removing:xb ";
     EXPECT_EQ(StartsMeetingAReplacer(dir_.path()), want);
     if (geteuid() != 0) return;
     const fs::path playersOwn = dir_.path() / "players";
@@ -1250,9 +1283,11 @@ TEST_F(InstanceLock, WhatAStartCannotJudgeRefusesItOnlyOnTheLockFile) {
         char want;
         const User* starter = &kPlayer;
         std::function<void(const fs::path&)> within = nullptr;  // in the start's process, before it
-        // Where not refused, the start writes a game file, which must then
-        // be that user's (as the machine numbers users).
+        // Where not refused, the start writes a game file and makes a
+        // folder, which must then be that user's (as the machine numbers
+        // users).
         uid_t writesFor = uid_t(-1);
+        const char* said = nullptr;  // what the start's line says, where it runs without the lock
     };
     const auto copyOf = [&](const User& user, mode_t mode, gid_t group = kPlayer.gid, const char* list = nullptr) {
         return [&, mode, group, list](const fs::path& f) {
@@ -1331,6 +1366,19 @@ TEST_F(InstanceLock, WhatAStartCannotJudgeRefusesItOnlyOnTheLockFile) {
             plantedHeld(at, kListed, 0644, kListed);
         };
     };
+    // A 0666 file of the player's at from, in the player's 1777 folder made
+    // where missing, which a stranger links at "kept" and at (where not from)
+    // and holds.
+    const auto linkedByAStranger = [&](const fs::path& from, const fs::path& at) {
+        const fs::path f = from.parent_path();
+        if (!fs::exists(f)) MakeFolder(f, 01777);
+        Plant(from, 0666, kPlayer.uid, kPlayer.gid);
+        ASSERT_EQ(AsUser([&] { return link(from.c_str(), (f / "kept").c_str()) | (at == from ? 0 : link(from.c_str(), at.c_str())); },
+                         kListed.uid, kListed.gid),
+                  0);
+        kept.push_back(Held(f / "kept", kListed));
+        ASSERT_EQ(kept.back()->answer(), 'y');
+    };
     const auto replacing = [&](bool letGo) {
         return [&, letGo](const fs::path& f) {
             MakeFolder(f, 0755);
@@ -1401,7 +1449,24 @@ TEST_F(InstanceLock, WhatAStartCannotJudgeRefusesItOnlyOnTheLockFile) {
          "start in a pid and a user namespace of its own",
          kOwnProc | kOwnUsers, strangersFile(false), '-'},
         {"the same, the stranger holding his file too, the start in a user namespace of its own", kOwnUsers,
-         strangersFile(true), '-'},
+         strangersFile(true), '-', &kPlayer, nullptr, uid_t(-1),
+         "not the player's lock, and held by a process this copy cannot judge"},
+        // Where /proc may leave a holder out, a file the start may not open
+        // may be held or not.
+        {"a stranger's 0600 file nobody holds in the player's 1777 folder, the start with a /proc of its own", kOwnProc,
+         [&](const fs::path& f) {
+             MakeFolder(f, 01777);
+             Plant(f / lockName, 0600, kListed.uid, kListed.gid);
+         },
+         '-', &kPlayer, nullptr, uid_t(-1), "not the player's lock, and this copy cannot see whether anyone holds it"},
+        {"root's lock file in root's 1777 folder, left by a start under sudo that was killed, the player's start in a "
+         "pid and a user namespace of its own",
+         kOwnProc | kOwnUsers,
+         [&](const fs::path& f) {
+             rootsShared(f);
+             Plant(f / lockName, 0600, 0, 0);
+         },
+         '-', &kPlayer, nullptr, uid_t(-1), "not the player's lock, and this copy cannot see whether anyone holds it"},
         // Maps that give the overflow id to nobody: root still reads as it.
         {"root's copy in the player's 0700 folder, the start in a namespace of maps of its own", kMappedApart,
          copyOf(kRoot, 0700), 'b'},
@@ -1457,6 +1522,42 @@ TEST_F(InstanceLock, WhatAStartCannotJudgeRefusesItOnlyOnTheLockFile) {
          planted(false), '-'},
         {"a next name planted by a user who does not count, held, the start with a /proc of its own", kOwnProc,
          planted(true), '-'},
+        // Only a file others may open may they link (protected_hardlinks):
+        // a second name of one, held where the start cannot see, may be held
+        // through the name a stranger linked it by.
+        {"the player's 0666 lock file in its 1777 folder, linked and held by a stranger, who puts it back once a start "
+         "has replaced it and quit, the start behind a hidden /proc",
+         kHidden,
+         [&](const fs::path& f) {
+             linkedByAStranger(f / lockName, f / lockName);
+             StartCopy(f, kPlayer).reset();
+             ASSERT_EQ(AsUser([&] { return link((f / "kept").c_str(), (f / lockName).c_str()); }, kListed.uid,
+                              kListed.gid),
+                       0);
+         },
+         '-', &kPlayer, nullptr, uid_t(-1),
+         "open to users who do not count in the folder and named elsewhere too, and held by a process this copy "
+         "cannot judge"},
+        {"the player's 0600 lock file in its 1777 folder, a stranger's held link to another 0666 file of the "
+         "player's at its next name, the start with a /proc of its own",
+         kOwnProc,
+         [&](const fs::path& f) {
+             MakeFolder(f, 01777);
+             Plant(f / lockName, 0600, kPlayer.uid, kPlayer.gid);
+             linkedByAStranger(f / "old", NextName(f / lockName));
+         },
+         '-', &kPlayer, nullptr, uid_t(-1), "open to users who do not count in the folder and named elsewhere too"},
+        // A taker that has ended holds nothing of its own, whoever's the file.
+        {"a stranger's 0600 file at the lock file's name in the player's 1777 folder, locked by a process of his "
+         "gone since, its descriptor kept by another",
+         0,
+         [&](const fs::path& f) {
+             MakeFolder(f, 01777);
+             Plant(f / lockName, 0600, kListed.uid, kListed.gid);
+             kept.push_back(Held(f / lockName, kListed, LOCK_EX, Taker::EndedProcess));
+             ASSERT_EQ(kept.back()->answer(), 'y');
+         },
+         'x'},
         {"an earlier release's 0666 lock file a reader opened before the first copy and locks once it has ended, "
          "the start behind a hidden /proc",
          kHidden,
@@ -1503,7 +1604,8 @@ TEST_F(InstanceLock, WhatAStartCannotJudgeRefusesItOnlyOnTheLockFile) {
          },
          'b', &kMember},
         {"a stranger putting a fresh file of his own at the lock file's name at every look, in root's 1777 folder", 0,
-         renamingStranger(rootsShared), '-', &kPlayer, renamedAtEveryLook},
+         renamingStranger(rootsShared), '-', &kPlayer, renamedAtEveryLook, uid_t(-1),
+         "another file stood at its name at every look"},
         {"the same in the player's 1777 folder, the start behind a hidden /proc", kHidden,
          renamingStranger([&](const fs::path& f) { MakeFolder(f, 01777); }), '-', &kPlayer, renamedAtEveryLook},
         {"the player's 0666 lock file in root's 1777 folder, a stranger's hard link to it at its next name", 0,
@@ -1618,8 +1720,13 @@ TEST_F(InstanceLock, WhatAStartCannotJudgeRefusesItOnlyOnTheLockFile) {
             const bool alone = lock.acquire_folder(folder.string());
             if (row.writesFor != uid_t(-1) && !lock.busy()) {
                 const int fd = open((folder / kGameFile).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
-                if (fd < 0 || !psys::give_folder_reach(fd, folder.string())) return int('w');
+                if (fd < 0 || !psys::give_folder_reach(fd, folder.string()) || !psys::make_folder(folder / "made"))
+                    return int('w');
                 close(fd);
+            }
+            if (row.said && lock.failure().find(row.said) == std::string::npos) {
+                std::fprintf(stderr, "said: %s\n", lock.failure().c_str());
+                return int('?');
             }
             return int(Outcome(lock, alone));
         });
@@ -1630,6 +1737,7 @@ TEST_F(InstanceLock, WhatAStartCannotJudgeRefusesItOnlyOnTheLockFile) {
         EXPECT_EQ(char(answer), row.want);
         if (row.writesFor != uid_t(-1)) {
             EXPECT_EQ(OwnerOf(folder / kGameFile), row.writesFor);
+            EXPECT_EQ(OwnerOf(folder / "made"), row.writesFor);
         }
         psys::set_instance_lock_step_hook(nullptr);
         kept.clear();
