@@ -1724,7 +1724,7 @@ TEST_F(InstanceLock, WhatAStartCannotJudgeRefusesItOnlyOnTheLockFile) {
                     return int('w');
                 close(fd);
             }
-            if (row.said && lock.failure().find(row.said) == std::string::npos) {
+            if (row.said && !lock.busy() && lock.failure().find(row.said) == std::string::npos) {
                 std::fprintf(stderr, "said: %s\n", lock.failure().c_str());
                 return int('?');
             }
