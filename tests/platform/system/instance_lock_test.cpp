@@ -1539,14 +1539,14 @@ TEST_F(InstanceLock, WhatAStartCannotJudgeRefusesItOnlyOnTheLockFile) {
          "open to users who do not count in the folder and named elsewhere too, and held by a process this copy "
          "cannot judge"},
         {"the player's 0600 lock file in its 1777 folder, a stranger's held link to another 0666 file of the "
-         "player's at its next name, the start with a /proc of its own",
+         "player's at its next name, a start under sudo with a /proc of its own",
          kOwnProc,
          [&](const fs::path& f) {
              MakeFolder(f, 01777);
              Plant(f / lockName, 0600, kPlayer.uid, kPlayer.gid);
              linkedByAStranger(f / "old", NextName(f / lockName));
          },
-         '-', &kPlayer, nullptr, uid_t(-1), "open to users who do not count in the folder and named elsewhere too"},
+         '-', &kRoot, nullptr, uid_t(-1), "open to users who do not count in the folder and named elsewhere too"},
         // A taker that has ended holds nothing of its own, whoever's the file.
         {"a stranger's 0600 file at the lock file's name in the player's 1777 folder, locked by a process of his "
          "gone since, its descriptor kept by another",
