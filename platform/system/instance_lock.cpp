@@ -95,7 +95,8 @@ enum class holders {
                    // on only in a descriptor someone else kept, no copy's
     not_counting,  // running processes, none of which counts in the folder
     unseen,        // perhaps nobody: this process may not try the flock, and
-                   // /proc may leave a holder out or cannot name this file's
+                   // /proc may leave a holder out, or cannot name this file
+                   // system's locks at all
     unknown,       // perhaps a copy: held, by a holder no start can judge
                    // (hidden, in another pid namespace, of ids this user
                    // namespace cannot tell, on another machine, or none /proc

@@ -55,15 +55,13 @@ protected:
     std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
 };
 
-mode_t ModeOf(const fs::path& path) {
+// What stands at the path itself; all zero where nothing does.
+struct stat StatOf(const fs::path& path) {
     struct stat st {};
-    return lstat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+    lstat(path.c_str(), &st);
+    return st;
 }
-
-gid_t GroupOf(const fs::path& path) {
-    struct stat st {};
-    return lstat(path.c_str(), &st) == 0 ? st.st_gid : gid_t(-1);
-}
+mode_t ModeOf(const fs::path& path) { return StatOf(path).st_mode & 07777; }
 
 // A group this process may give a file it owns other than its own: any as
 // root, else one it is also a member of; -1 when there is none.
@@ -76,10 +74,6 @@ gid_t AnotherGroup() {
     return gid_t(-1);
 }
 
-uid_t OwnerOf(const fs::path& path) {
-    struct stat st {};
-    return lstat(path.c_str(), &st) == 0 ? st.st_uid : uid_t(-1);
-}
 
 // Runs f as the user uid (root: this process itself) in a child process;
 // its exit code, or -1 when this process may not become that user.
@@ -87,13 +81,6 @@ int AsUser(const std::function<int()>& f, uid_t uid, gid_t gid, const std::vecto
     if (uid == 0 && geteuid() == 0) return f();
     if (geteuid() != 0) return -1;
     return qtest::AsUser(uid, gid, groups, f);
-}
-
-// The same for an answer in text.
-std::string SaidAs(const std::function<std::string()>& f, uid_t uid, gid_t gid, const std::vector<gid_t>& groups = {}) {
-    if (uid == 0 && geteuid() == 0) return f();
-    if (geteuid() != 0) return "!";
-    return qtest::SaidAsUser(uid, gid, groups, f);
 }
 
 // The users of the layouts: the player (a member of the group it shares its
@@ -310,8 +297,7 @@ std::unique_ptr<Child> StartCopy(const fs::path& folder, const User& user, bool 
 char Opens(const fs::path& path, const User& user) {
     const int code = AsUser(
         [&] {
-            struct stat st {};
-            if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return int('-');
+            if (!S_ISREG(StatOf(path).st_mode)) return int('-');
             int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK);
             if (fd >= 0) return close(fd), int('w');
             fd = open(path.c_str(), O_RDONLY | O_NONBLOCK);
@@ -335,8 +321,7 @@ void Plant(const fs::path& path, mode_t mode, uid_t uid, gid_t gid) {
 
 // The name a copy that replaces the lock file standing at path takes first.
 fs::path NextName(const fs::path& lockFile) {
-    struct stat st {};
-    lstat(lockFile.c_str(), &st);
+    const struct stat st = StatOf(lockFile);
     return lockFile.string() + "." + std::to_string(st.st_dev) + "-" + std::to_string(st.st_ino) + ".next";
 }
 
@@ -404,7 +389,7 @@ TEST_F(InstanceLock, TheTitlesLockIsKeptWhereOnlyTheUserMakesFiles) {
         }
         if (row.madeFor != uid_t(-1)) {
             for (const fs::path& made : {othersHome / ".cache", othersHome / ".cache" / "quillon"}) {
-                EXPECT_EQ(OwnerOf(made), row.madeFor) << made;
+                EXPECT_EQ(StatOf(made).st_uid, row.madeFor) << made;
                 EXPECT_EQ(ModeOf(made), 0700u) << made;
             }
         }
@@ -636,8 +621,8 @@ TEST_F(InstanceLock, TheSaveFoldersLockFileTakesTheFoldersReachAndChangesNothing
         // The lock file as it stands while held, where the lock is held as it
         // should be and a second copy is refused all the same (by the folder
         // or the file).
-        const std::string said = SaidAs(
-            [&]() -> std::string {
+        const std::string said = qtest::SaidAsUser(
+            row.player, row.player ? row.player : root, row.playersGroups, [&]() -> std::string {
                 psys::instance_lock lock;
                 // Given as the engine gives it, with a closing '/'.
                 if (lock.acquire_folder(folder.string() + "/") != failure.empty()) return "held: " + lock.failure();
@@ -645,23 +630,22 @@ TEST_F(InstanceLock, TheSaveFoldersLockFileTakesTheFoldersReachAndChangesNothing
                 if (lock.failure() != failure) return lock.failure();
                 psys::instance_lock second;
                 if (second.acquire_folder(folder.string()) || !second.busy()) return "a second copy not refused";
-                struct stat st {};
-                if (lstat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return "";
+                const struct stat st = StatOf(file);
+                if (!S_ISREG(st.st_mode)) return "";
                 char text[64];
                 std::snprintf(text, sizeof text, "%o %u %u %u", unsigned(st.st_mode & 07777), unsigned(st.st_gid),
                               unsigned(st.st_uid), unsigned(st.st_nlink));
                 return text;
-            },
-            row.player, row.player ? row.player : root, row.playersGroups);
+            });
         char want[64] = "";
         if (row.mode)
             std::snprintf(want, sizeof want, "%o %u %u 1", unsigned(row.mode),
-                          unsigned(row.group == kFolders ? GroupOf(folder) : row.group),
+                          unsigned(row.group == kFolders ? StatOf(folder).st_gid : row.group),
                           unsigned(row.fileOwner == uid_t(-1) ? row.owner : row.fileOwner));
         EXPECT_EQ(said, want);
         // Where others who may make files cannot open it, it goes with the copy.
         if ((ModeOf(folder) & S_ISVTX) && fs::exists(fs::symlink_status(file))) {
-            EXPECT_NE(OwnerOf(file), row.player);
+            EXPECT_NE(StatOf(file).st_uid, row.player);
         }
         EXPECT_EQ(qtest::ReadText(outside), "the player's own\n");
         EXPECT_EQ(ModeOf(outside), 0600u);
@@ -922,24 +906,21 @@ TEST_F(InstanceLock, WhoCanLockAndWriteInEachLayout) {
             auto first = StartCopy(folder, *row.first, !row.before, true);
             got += std::string(1, row.first->name) + ":" + first->answer();
             if (row.during) row.during(folder);
-            struct stat lockBefore {};
-            lstat(lockFile.c_str(), &lockBefore);
+            const struct stat lockBefore = StatOf(lockFile);
             for (const User* other : {&kPlayer, &kMember, &kListed, &kRoot}) {
                 if (other == row.first) continue;
                 got += std::string(" ") + other->name + ":" + StartCopy(folder, *other)->answer();
             }
-            struct stat lockAfter {};
-            lstat(lockFile.c_str(), &lockAfter);
-            EXPECT_EQ(lockAfter.st_mode, lockBefore.st_mode) << "changed by a copy refused";
-            EXPECT_EQ(lockAfter.st_uid, lockBefore.st_uid) << "changed by a copy refused";
-            EXPECT_EQ(lockAfter.st_gid, lockBefore.st_gid) << "changed by a copy refused";
+            const struct stat lockAfter = StatOf(lockFile);
+            EXPECT_EQ(std::tie(lockAfter.st_mode, lockAfter.st_uid, lockAfter.st_gid),
+                      std::tie(lockBefore.st_mode, lockBefore.st_uid, lockBefore.st_gid))
+                << "changed by a copy refused";
             for (const char* name : {kGameFile, psys::instance_lock::kFolderLockName}) {
                 got += std::string(" ") + (name == kGameFile ? "game" : "lock") + ":";
                 for (const User* user : {&kPlayer, &kMember, &kListed}) got += Opens(folder / name, *user);
                 // Written or kept by the player's copy or root's: the player's.
-                struct stat st {};
-                if ((row.first == &kPlayer || row.first == &kRoot) && lstat((folder / name).c_str(), &st) == 0 &&
-                    S_ISREG(st.st_mode)) {
+                const struct stat st = StatOf(folder / name);
+                if ((row.first == &kPlayer || row.first == &kRoot) && S_ISREG(st.st_mode)) {
                     EXPECT_EQ(st.st_uid, kPlayer.uid) << name;
                 }
             }
@@ -947,7 +928,7 @@ TEST_F(InstanceLock, WhoCanLockAndWriteInEachLayout) {
         if (row.after) row.after(folder);
         got += std::string(" then:") + StartCopy(folder, kPlayer)->answer();
         EXPECT_EQ(got, row.want);
-        EXPECT_EQ(OwnerOf(folder), kPlayer.uid);
+        EXPECT_EQ(StatOf(folder).st_uid, kPlayer.uid);
         kept.clear();
         // A copy that replaced the lock file leaves no next name behind.
         for (const auto& entry : fs::directory_iterator(folder)) {
@@ -1125,8 +1106,7 @@ std::string StartsMeetingAReplacer(const fs::path& dir) {
                                                                               std::vector{kept.get(), &folderKept});
                                   }});
         } else if (what == "renaming, the file judged gone, another's made") {
-            // The second makes a fresh lock file where the first's judged one
-            // stood: the first's rename would take it from under it.
+            // The second makes a fresh lock file where the judged one stood.
             g_meetings.push_back({"renaming", [&] {
                                       fs::remove(folder / psys::instance_lock::kFolderLockName);
                                       runSecond();
@@ -1307,9 +1287,10 @@ TEST_F(InstanceLock, WhatAStartCannotJudgeRefusesItOnlyOnTheLockFile) {
         share(f);
     };
     // A file of owner's of that mode at path, held by a process of holder's.
-    const auto plantedHeld = [&](const fs::path& at, const User& owner, mode_t mode, const User& holder) {
+    const auto plantedHeld = [&](const fs::path& at, const User& owner, mode_t mode, const User& holder,
+                                 Taker taker = Taker::Itself) {
         Plant(at, mode, owner.uid, owner.gid);
-        kept.push_back(Held(at, holder));
+        kept.push_back(Held(at, holder, LOCK_EX, taker));
         ASSERT_EQ(kept.back()->answer(), 'y');
     };
     // A reader's lock on the player's lock file of an earlier release (0666).
@@ -1366,18 +1347,12 @@ TEST_F(InstanceLock, WhatAStartCannotJudgeRefusesItOnlyOnTheLockFile) {
             plantedHeld(at, kListed, 0644, kListed);
         };
     };
-    // A 0666 file of the player's at from, in the player's 1777 folder made
-    // where missing, which a stranger links at "kept" and at (where not from)
-    // and holds.
-    const auto linkedByAStranger = [&](const fs::path& from, const fs::path& at) {
-        const fs::path f = from.parent_path();
-        if (!fs::exists(f)) MakeFolder(f, 01777);
-        Plant(from, 0666, kPlayer.uid, kPlayer.gid);
-        ASSERT_EQ(AsUser([&] { return link(from.c_str(), (f / "kept").c_str()) | (at == from ? 0 : link(from.c_str(), at.c_str())); },
-                         kListed.uid, kListed.gid),
-                  0);
-        kept.push_back(Held(f / "kept", kListed));
-        ASSERT_EQ(kept.back()->answer(), 'y');
+    // A stranger links the player's 0666 file "old" (made and held by him
+    // where missing) at that name in the player's 1777 folder.
+    const auto linkedByAStranger = [&](const fs::path& at) {
+        const fs::path old = at.parent_path() / "old";
+        if (!fs::exists(old)) plantedHeld(old, kPlayer, 0666, kListed);
+        ASSERT_EQ(AsUser([&] { return link(old.c_str(), at.c_str()); }, kListed.uid, kListed.gid), 0);
     };
     const auto replacing = [&](bool letGo) {
         return [&, letGo](const fs::path& f) {
@@ -1525,15 +1500,14 @@ TEST_F(InstanceLock, WhatAStartCannotJudgeRefusesItOnlyOnTheLockFile) {
         // Only a file others may open may they link (protected_hardlinks):
         // a second name of one, held where the start cannot see, may be held
         // through the name a stranger linked it by.
-        {"the player's 0666 lock file in its 1777 folder, linked and held by a stranger, who puts it back once a start "
-         "has replaced it and quit, the start behind a hidden /proc",
+        {"a stranger's held link to a 0666 file of the player's at the lock file's name in the player's 1777 folder, "
+         "put back once a start has replaced it and quit, the start behind a hidden /proc",
          kHidden,
          [&](const fs::path& f) {
-             linkedByAStranger(f / lockName, f / lockName);
+             MakeFolder(f, 01777);
+             linkedByAStranger(f / lockName);
              StartCopy(f, kPlayer).reset();
-             ASSERT_EQ(AsUser([&] { return link((f / "kept").c_str(), (f / lockName).c_str()); }, kListed.uid,
-                              kListed.gid),
-                       0);
+             linkedByAStranger(f / lockName);
          },
          '-', &kPlayer, nullptr, uid_t(-1),
          "open to users who do not count in the folder and named elsewhere too, and held by a process this copy "
@@ -1544,7 +1518,7 @@ TEST_F(InstanceLock, WhatAStartCannotJudgeRefusesItOnlyOnTheLockFile) {
          [&](const fs::path& f) {
              MakeFolder(f, 01777);
              Plant(f / lockName, 0600, kPlayer.uid, kPlayer.gid);
-             linkedByAStranger(f / "old", NextName(f / lockName));
+             linkedByAStranger(NextName(f / lockName));
          },
          '-', &kRoot, nullptr, uid_t(-1), "open to users who do not count in the folder and named elsewhere too"},
         // A taker that has ended holds nothing of its own, whoever's the file.
@@ -1553,9 +1527,7 @@ TEST_F(InstanceLock, WhatAStartCannotJudgeRefusesItOnlyOnTheLockFile) {
          0,
          [&](const fs::path& f) {
              MakeFolder(f, 01777);
-             Plant(f / lockName, 0600, kListed.uid, kListed.gid);
-             kept.push_back(Held(f / lockName, kListed, LOCK_EX, Taker::EndedProcess));
-             ASSERT_EQ(kept.back()->answer(), 'y');
+             plantedHeld(f / lockName, kListed, 0600, kListed, Taker::EndedProcess);
          },
          'x'},
         {"an earlier release's 0666 lock file a reader opened before the first copy and locks once it has ended, "
@@ -1736,8 +1708,8 @@ TEST_F(InstanceLock, WhatAStartCannotJudgeRefusesItOnlyOnTheLockFile) {
         }
         EXPECT_EQ(char(answer), row.want);
         if (row.writesFor != uid_t(-1)) {
-            EXPECT_EQ(OwnerOf(folder / kGameFile), row.writesFor);
-            EXPECT_EQ(OwnerOf(folder / "made"), row.writesFor);
+            EXPECT_EQ(StatOf(folder / kGameFile).st_uid, row.writesFor);
+            EXPECT_EQ(StatOf(folder / "made").st_uid, row.writesFor);
         }
         psys::set_instance_lock_step_hook(nullptr);
         kept.clear();
