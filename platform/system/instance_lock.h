@@ -37,7 +37,8 @@ public:
     // FIFO) is replaced by a fresh one where this copy may, one copy at a
     // time (next_name in the source), so that no later copy can miss this
     // one through a name or a descriptor the folder no longer gives. A file
-    // that is no lock of the player's, held by a running process, is never
+    // that is no lock of the player's, held by a running process or one this
+    // copy may not open where it cannot see whether anyone holds it, is never
     // taken: by its own view of who counts, it may be that process's copy's
     // lock (root's copy in root's folder with the sticky bit).
     // False with busy() where a copy that counts may hold the lock file or
@@ -58,10 +59,10 @@ public:
     // no start can see, such a second name was held (and replaced where this
     // copy may), another file stood at the name or another start made or
     // removed its next name at every look, or the file system has no locks;
-    // it may still hold the lock file, which copies that open it see. In a folder
-    // with the sticky bit the lock file goes when the lock is released:
-    // others who may make files there and count this copy may not open it,
-    // and could not tell that it holds nothing.
+    // it may still hold the lock file, which copies that open it see. In a
+    // folder with the sticky bit the lock file goes when the lock is
+    // released: others who may make files there and count this copy may not
+    // open it, and could not tell that it holds nothing.
     bool acquire_folder(const std::string& path);
     static constexpr const char* kFolderLockName = "instance.lock";
 
