@@ -112,7 +112,7 @@ void SetPath(LogFile file, GxStringView path) {
 void DeleteFile(LogFile file) {
     LogState& s = State();
     GxMutexScopedLock lock(s.mutex);
-    if (!s.paths[file].empty()) psys::remove_file(GxToNativePath(s.paths[file]));
+    if (!s.paths[file].empty()) psys::remove_log(GxToNativePath(s.paths[file]));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "platform/system/file_append.h"
 
 #include "platform/system/file_system.h"
+#include "platform/system/safe_file.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -71,6 +72,14 @@ int replace_log(const std::string& path, const char* kept, std::string* error) {
     return fd;
 }
 
+// A log of someone who does not count in the folder may be the log of
+// another copy's player, beside which this copy runs: only a copy that holds
+// the folder's lock, beside which no copy of another's writes there, takes
+// its name.
+bool anothers_log(const std::string& folder, judged owner) {
+    return owner == judged::does_not_count && !folder_locked(folder);
+}
+
 // Where a file system refuses to append (fusefat refuses a write that starts
 // at the file's end, whatever the flags, but takes one that starts inside
 // it): the bytes written over the last byte, which they begin with again, on
@@ -136,6 +145,10 @@ std::string append_to_file(const std::string& path, std::string_view prefix, std
         // by now; one whose owner this user namespace cannot tell is no
         // stranger's.
         const judged owner = owner_judged(folder, st.st_uid, st.st_gid);
+        if (anothers_log(folder, owner)) {
+            ::close(fd);
+            return kOthersFile;
+        }
         if (st.st_nlink > 1 || owner == judged::does_not_count) {
             ::close(fd);
             fd = replace_log(path, owner != judged::does_not_count ? kLinkKept : kOthersFile, &error);
@@ -160,6 +173,15 @@ std::string append_to_file(const std::string& path, std::string_view prefix, std
     }
     ::close(fd);
     return error;
+}
+
+bool remove_log(const std::string& path) {
+    struct stat st {};
+    const std::string folder = folder_of(path);
+    if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+        anothers_log(folder, owner_judged(folder, st.st_uid, st.st_gid)))
+        return false;
+    return ::unlink(path.c_str()) == 0;
 }
 
 void write_to_standard_error(std::string_view bytes) {

@@ -15,13 +15,21 @@ namespace psys {
 // into: a link (symbolic, or a second name of another file) or a file of
 // someone who does not count in the folder (counts_in_folder) is replaced by
 // a log of its own where this user may remove it (not another user's in a
-// folder with the sticky bit); a FIFO, socket or folder there is never
+// folder with the sticky bit), and, for a file of someone who does not
+// count, only where this process holds the folder's lock (set_folder_locked):
+// else it may be the log of another copy's player, beside which this copy
+// runs without the lock, and is left; a FIFO, socket or folder there is never
 // opened for writing nor replaced. Where the file system refuses to append
 // (fusefat), the bytes are written at the file's end all the same. "" on
 // success, else why the bytes could not be written: "another user's file",
 // "a link this user may not remove", "not a regular file", or the system's
 // text for the error.
 std::string append_to_file(const std::string& path, std::string_view prefix, std::string_view bytes);
+
+// Removes the log at path, as a start does, but a log of someone who does not
+// count in its folder where this process does not hold the folder's lock
+// (left, as above). False where nothing was removed.
+bool remove_log(const std::string& path);
 
 // Writes bytes to the process's standard error and flushes it.
 void write_to_standard_error(std::string_view bytes);

@@ -94,10 +94,13 @@ enum class holders {
     gone,          // only takers that have ended (a zombie too): the lock lives
                    // on only in a descriptor someone else kept, no copy's
     not_counting,  // running processes, none of which counts in the folder
-    unknown,       // perhaps a copy: a holder no start can judge (hidden, in
-                   // another pid namespace, of ids this user namespace cannot
-                   // tell, on another machine), or nobody listed where /proc
-                   // may leave a holder out
+    unseen,        // perhaps nobody: this process may not try the flock, and
+                   // /proc may leave a holder out, or cannot name this file
+                   // system's locks at all
+    unknown,       // perhaps a copy: held, by a holder no start can judge
+                   // (hidden, in another pid namespace, of ids this user
+                   // namespace cannot tell, on another machine, or none /proc
+                   // shows)
     counts,        // a process that counts in the folder
 };
 
@@ -209,7 +212,7 @@ holders judge(long pid, const judging& j) {
 // gravest of their judgements, none where it lists nobody.
 holders listed_holders(const struct stat& st, const judging& j) {
     FILE* locks = j.matched ? std::fopen("/proc/locks", "re") : nullptr;
-    if (!locks) return holders::unknown;
+    if (!locks) return holders::unseen;
     holders found = holders::none;
     char line[512];
     while (found != holders::counts && std::fgets(line, sizeof line, locks)) {
@@ -248,11 +251,13 @@ holding held_by(int fd, const struct stat& st, const judging& j) {
         if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0) return {holders::none};
         if (fd >= 0 && errno != EWOULDBLOCK) return {holders::unknown, errno};
         step("held", j.file);
-        const holders listed = listed_holders(st, j);
-        if (listed != holders::none) return {listed};
+        holders listed = listed_holders(st, j);
         // Nobody listed: free only where /proc lists every holder there is,
         // and this process could not try the flock itself.
-        if (!j.whole || j.network) return {holders::unknown};
+        if (listed == holders::none && (!j.whole || j.network)) listed = holders::unseen;
+        // Where the flock failed, someone holds it, seen or not.
+        if (listed == holders::unseen && fd >= 0) listed = holders::unknown;
+        if (listed != holders::none) return {listed};
         if (fd < 0) return {holders::none};
     }
     return {holders::unknown};
@@ -261,9 +266,13 @@ holding held_by(int fd, const struct stat& st, const judging& j) {
 // Why a copy runs without the save folder's lock.
 constexpr const char* kNotReplaced = "could not be replaced";
 constexpr const char* kNotOpenToAll = "not open to every user who counts in the folder";
-constexpr const char* kUnjudged = "not the player's lock, and held by a process this copy cannot judge";
 constexpr const char* kTheirs = "not the player's lock, and held by a process that does not count in the folder";
+constexpr const char* kNotPlayers = "not the player's lock";
+constexpr const char* kOpenToOthers = "open to users who do not count in the folder and named elsewhere too";
+constexpr const char* kUnjudged = ", and held by a process this copy cannot judge";
+constexpr const char* kUnseen = ", and this copy cannot see whether anyone holds it";
 constexpr const char* kChanging = "another file stood at its name at every look";
+constexpr const char* kNextChanging = "another start made or removed its next name at every look";
 
 // What a start may do beside what stands at one of the lock's names (the
 // lock file, its next name, and the old file again just before its rename):
@@ -274,12 +283,16 @@ enum class verdict {
     replace,  // no copy's lock: a link, a FIFO, a folder; a file nobody holds
               // but takers that have ended; the player's file held only by
               // processes that do not count: replaced, a next name removed,
-              // where this process may
+              // where this process may. With a reason (a second name of a
+              // file users who do not count may open, held by a holder no
+              // start can judge), the start runs without the lock for it,
+              // and such a next name stays.
     leave,    // no lock of the player's, held by a running process not seen
-              // to count: it may be that process's own copy's lock, by its
-              // view of whose the file is (root's copy counts no one else in
-              // root's folder with the sticky bit), so it is never taken, and
-              // the start runs without the lock
+              // to count, or perhaps held where no start can see: it may be
+              // that process's own copy's lock, by its view of whose the
+              // file is (root's copy counts no one else in root's folder
+              // with the sticky bit), so it is never taken, and the start
+              // runs without the lock
     refuse,   // a copy that counts may hold it
     failed,   // the look itself failed
 };
@@ -287,15 +300,42 @@ enum class verdict {
 struct finding {
     finding(verdict may_, std::string why_ = {}) : may(may_), why(std::move(why_)) {}
     verdict may;
-    std::string why;  // leave and failed
+    std::string why;  // leave and failed; replace where the start then runs without the lock
 };
 
-// The verdict on what stands (st), open on fd where this process may open
-// it. Only a regular file is a lock. A held file is judged by its holders:
-// one a process that counts holds is that copy's lock, whoever's the file is
-// (a member the group database no longer lists still counts through the
-// group his process has).
-finding look_at(int fd, const struct stat& st, const judging& j) {
+// Whether someone who does not count in the folder may open the file
+// (fd, else the name path where this process may not open it) for reading
+// or writing, by the mode or by the access list, its owner left aside: no
+// start of this release makes such a file where the file system can narrow
+// it, and only such a file of another user's may a user link (the kernel's
+// protected_hardlinks). One whose ids this user namespace cannot tell may be
+// anyone, and is not taken for one who does not count.
+bool open_to_others(int fd, const std::string& path, const struct stat& st, const judging& j) {
+    access_rules file;
+    struct stat again {};
+    if (fd >= 0 ? !access_rules_of(fd, &file)
+                : !access_rules_of(path, &file) || ::lstat(path.c_str(), &again) != 0 || again.st_ino != st.st_ino ||
+                      again.st_dev != st.st_dev)
+        return false;
+    for (const access_entry& e : file.entries) {
+        if (e.tag == access_entry::owner || (e.perm & 6) == 0) continue;
+        credentials who;
+        if (e.tag == access_entry::user) who = credentials_of_user(e.id);
+        else if (e.tag != access_entry::other) who.groups = {e.id};
+        if ((may(file, who, 4) || may(file, who, 2)) && judge_in_folder(j.rules, who) == judged::does_not_count)
+            return true;
+    }
+    return false;
+}
+
+// The verdict on what stands (st) at path, open on fd where this process
+// may open it. Only a regular file is a lock. A held file is judged by its
+// holders: one a process that counts holds is that copy's lock, whoever's
+// the file is (a member the group database no longer lists still counts
+// through the group his process has). A second name of a file that users
+// who do not count may open, held by a holder no start can judge, may be
+// one of theirs held through the name he linked it by: it refuses no start.
+finding look_at(int fd, const std::string& path, const struct stat& st, const judging& j) {
     if (!S_ISREG(st.st_mode)) return {verdict::replace};
     const holding h = held_by(fd, st, j);
     if (h.error != 0) return {verdict::failed, std::strerror(h.error)};
@@ -304,11 +344,16 @@ finding look_at(int fd, const struct stat& st, const judging& j) {
     // One whose owner cannot be told, in a folder where only those who count
     // may make files, may be a copy's.
     const bool copys = players || (owner == judged::cannot_tell && j.rules.known && !j.rules.sticky);
+    const std::string seen = h.who == holders::unseen ? kUnseen : kUnjudged;
     switch (h.who) {
     case holders::none: return {fd >= 0 && players ? verdict::hold : verdict::replace};
     case holders::gone: return {verdict::replace};
     case holders::not_counting: return players ? finding{verdict::replace} : finding{verdict::leave, kTheirs};
-    case holders::unknown: return copys ? finding{verdict::refuse} : finding{verdict::leave, kUnjudged};
+    case holders::unseen:
+    case holders::unknown:
+        if (!copys) return {verdict::leave, kNotPlayers + seen};
+        if (st.st_nlink > 1 && open_to_others(fd, path, st, j)) return {verdict::replace, kOpenToOthers + seen};
+        return {verdict::refuse};
     case holders::counts: break;
     }
     return {verdict::refuse};
@@ -368,7 +413,8 @@ struct next_found {
 // where this process may remove it, while it holds the flock it judged it
 // free by: a copy that made it a moment ago and has not locked it yet then
 // cannot, or finds its name gone, and looks at the lock file again. What
-// this process cannot hold (it may not open it) is never removed.
+// this process cannot hold (it may not open it), or what someone it cannot
+// judge holds, is never removed.
 next_found look_at_next(const std::string& next, const struct stat& lock, const judging& j) {
     const open_file n(open_standing(next));
     struct stat st {};
@@ -376,13 +422,15 @@ next_found look_at_next(const std::string& next, const struct stat& lock, const 
     // A second name of the lock file itself (a hard link anyone who may open
     // it can make) is no replacer's: each makes its next name fresh.
     const bool second_name = same_file(st, lock);
-    const finding f = second_name ? finding{verdict::replace} : look_at(n.fd, st, j);
+    const finding f = second_name ? finding{verdict::replace} : look_at(n.fd, next, st, j);
     switch (f.may) {
     case verdict::refuse: return {next_found::replacer};
     case verdict::leave:
     case verdict::failed: return {next_found::stays, next + ": " + f.why};
-    case verdict::hold:
-    case verdict::replace: break;
+    case verdict::replace:
+        if (!f.why.empty()) return {next_found::stays, next + ": " + f.why};
+        break;
+    case verdict::hold: break;
     }
     // Whoever made it (a copy a moment ago, which then replaces the lock
     // file alone), it stays.
@@ -392,6 +440,21 @@ next_found look_at_next(const std::string& next, const struct stat& lock, const 
     if (::unlink(next.c_str()) != 0 && errno != ENOENT) return {next_found::stays, next + ": " + std::strerror(errno)};
     step("removed", j.file);
     return {};
+}
+
+// How a fresh file at next took the name path: exchanged with what stood
+// there (now at next), put where nothing stood (only while nothing does,
+// where the file system can tell), or not at all (errno says why: EEXIST
+// where something came to stand there meanwhile). A file system that cannot
+// exchange names (NFS, most FUSE ones) renames over what stands.
+enum class moved { exchanged, put, failed };
+
+moved put_in_place(const std::string& next, const std::string& path) {
+    if (::renameat2(AT_FDCWD, next.c_str(), AT_FDCWD, path.c_str(), RENAME_EXCHANGE) == 0) return moved::exchanged;
+    if (errno == ENOENT && ::renameat2(AT_FDCWD, next.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0)
+        return moved::put;
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return moved::failed;
+    return ::rename(next.c_str(), path.c_str()) == 0 ? moved::put : moved::failed;
 }
 
 // One start on the save folder's lock file: its looks, each of which does
@@ -434,7 +497,7 @@ private:
             forget();
             return result::refused;
         }
-        if (last == look_result::again) without(kChanging);
+        if (last == look_result::again) without(again_);
         if (!held_) forget();
         if (held_ && why_.empty()) {
             const reach_fit fit = folder_reach_fit(fd_, folder_);
@@ -446,6 +509,13 @@ private:
 
     void without(std::string why) {
         if (why_.empty()) why_ = std::move(why);
+    }
+
+    // A look cut short by another start or by someone putting files there,
+    // which says what came in between should every look be cut short so.
+    look_result again(const char* why) {
+        again_ = why;
+        return look_result::again;
     }
 
     void forget() {
@@ -467,7 +537,7 @@ private:
             open_error = fd_ >= 0 ? 0 : errno;
         }
         if (fd_ < 0) {
-            if (open_error == ENOENT) return look_result::again;
+            if (open_error == ENOENT) return again(kChanging);
             if (::lstat(file_.c_str(), &st_) != 0) {
                 without(std::strerror(errno == ENOENT ? open_error : errno));
                 return look_result::done;
@@ -484,17 +554,20 @@ private:
             if (made) give_folder_reach(fd_, folder_);
             if (S_ISREG(st_.st_mode)) step("opened", file_);
         }
-        const finding f = look_at(fd_, st_, j_);
+        const finding f = look_at(fd_, file_, st_, j_);
         switch (f.may) {
         case verdict::refuse: return look_result::refused;
         case verdict::leave:
         case verdict::failed: without(f.why); return look_result::done;
-        case verdict::replace: step("judged", file_); return replace(false);
+        case verdict::replace:
+            without(f.why);
+            step("judged", file_);
+            return replace(false);
         case verdict::hold: break;
         }
         // Held: still the file at the name (a copy may have put its own there
         // since the open), and none about to replace it.
-        if (!names(file_, fd_)) return look_result::again;
+        if (!names(file_, fd_)) return again(kChanging);
         const look_result waited = wait_for_replacer();
         if (waited != look_result::done) return waited;
         held_ = true;
@@ -518,7 +591,7 @@ private:
                 return look_result::refused;
             ::usleep(5000);
         }
-        return names(file_, st_) ? look_result::done : look_result::again;
+        return names(file_, st_) ? look_result::done : again(kChanging);
     }
 
     // Puts a fresh lock file of the folder's reach in place of what stands
@@ -543,7 +616,7 @@ private:
         }
         // Another start made it again meanwhile: the lock file is looked at
         // again.
-        if (fd < 0) return look_result::again;
+        if (fd < 0) return again(kNextChanging);
         give_folder_reach(fd, folder_);
         step("next made", file_);
         // Until this copy locks it, another that finds it may take it for a
@@ -551,7 +624,7 @@ private:
         // name gone, and looks at the lock file again.
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || !names(next, fd)) {
             ::close(fd);
-            return look_result::again;
+            return again(kNextChanging);
         }
         step("next held", file_);
         const auto give_up = [&](look_result how) {
@@ -560,11 +633,11 @@ private:
             return how;
         };
         // Another copy put its file there first.
-        if (!names(file_, st_)) return give_up(look_result::again);
+        if (!names(file_, st_)) return give_up(again(kChanging));
         // A process may have taken what this copy replaces since it was
         // judged (its holder let go meanwhile).
         if (!held) {
-            const finding f = look_at(fd_, st_, j_);
+            const finding f = look_at(fd_, file_, st_, j_);
             if (f.may == verdict::refuse) return give_up(look_result::refused);
             if (f.may == verdict::leave || f.may == verdict::failed) {
                 without(f.why);
@@ -572,10 +645,29 @@ private:
             }
         }
         step("renaming", file_);
-        if (!names(next, fd)) return give_up(look_result::again);
-        if (::rename(next.c_str(), file_.c_str()) != 0) {
+        if (!names(next, fd)) return give_up(again(kNextChanging));
+        // A folder is never moved aside.
+        if (S_ISDIR(st_.st_mode)) {
+            without(kNotReplaced + (": " + std::string(std::strerror(EISDIR))));
+            return give_up(look_result::done);
+        }
+        // The two names exchanged, not renamed over: the file judged may have
+        // gone since, and another start's fresh lock file stand in its place.
+        // What comes back at the next name is put back where it is not the
+        // file judged, and the lock file looked at again.
+        const moved m = put_in_place(next, file_);
+        if (m == moved::failed) {
+            if (errno == EEXIST) return give_up(again(kChanging));
             without(kNotReplaced + (": " + std::string(std::strerror(errno))));
             return give_up(look_result::done);
+        }
+        if (m == moved::exchanged && !names(next, st_)) {
+            if (::renameat2(AT_FDCWD, next.c_str(), AT_FDCWD, file_.c_str(), RENAME_EXCHANGE) == 0)
+                return give_up(again(kChanging));
+            // It stays where it is, and this copy holds what now stands at the name.
+            without(kNotReplaced + (": " + std::string(std::strerror(errno))));
+        } else if (m == moved::exchanged) {
+            ::unlink(next.c_str());
         }
         forget();
         fd_ = fd;
@@ -590,6 +682,7 @@ private:
     struct stat st_ {};   // what stands at the name
     bool held_ = false;   // fd_ is the lock file this copy holds
     std::string why_;     // the first reason not to count itself alone
+    const char* again_ = kChanging;  // why the last look was cut short
 };
 
 } // namespace
@@ -655,8 +748,9 @@ bool instance_lock::acquire_folder(const std::string& path) {
     // Anyone who may open the folder may lock it, so only a holder seen to
     // count refuses here; the lock file, which only those who count may
     // open, judges the rest. Not inherited by the programs the game starts
-    // (an editor outlives it). Where its flock fails (no locks here), the
-    // lock file's look fails the same way and says so.
+    // (an editor outlives it). Where its flock fails (no locks here; on NFS,
+    // which takes an exclusive flock only on what is open for writing, at
+    // every start), the lock file alone keeps a second copy out.
     const int folder_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder_fd >= 0) {
         struct stat st {};
@@ -695,7 +789,10 @@ void instance_lock::release() {
     failure_.clear();
     // Removed while still held: a start that opened it before then locks a
     // file no longer at the name, and looks again.
-    if (fd_ >= 0 && !file_.empty() && names(file_, fd_)) ::unlink(file_.c_str());
+    if (fd_ >= 0 && !file_.empty() && names(file_, fd_)) {
+        step("removing", file_);
+        ::unlink(file_.c_str());
+    }
     file_.clear();
     for (int* fd : {&fd_, &folder_fd_}) {
         if (*fd < 0) continue;

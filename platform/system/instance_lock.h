@@ -37,7 +37,8 @@ public:
     // FIFO) is replaced by a fresh one where this copy may, one copy at a
     // time (next_name in the source), so that no later copy can miss this
     // one through a name or a descriptor the folder no longer gives. A file
-    // that is no lock of the player's, held by a running process, is never
+    // that is no lock of the player's, held by a running process or one this
+    // copy may not open where it cannot see whether anyone holds it, is never
     // taken: by its own view of who counts, it may be that process's copy's
     // lock (root's copy in root's folder with the sticky bit).
     // False with busy() where a copy that counts may hold the lock file or
@@ -46,18 +47,22 @@ public:
     // that hides it, of ids this user namespace cannot tell, on another
     // machine), or none /proc shows where it may leave a holder out, holds
     // the player's file or one whose owner cannot be told in a folder where
-    // only those who count may make files; so also where a process seen to
-    // count holds the folder. A refused copy changes nothing that stood.
+    // only those who count may make files (but a second name of one that
+    // users who do not count may open, which may be held through the name
+    // one of them linked it by); so also where a process seen to count
+    // holds the folder. A refused copy changes nothing that stood.
     // Else false with failure() saying why this copy runs without the lock:
     // what stands at the name could not be replaced (a folder there,
     // another user's file in a folder with the sticky bit, a folder this
     // user may not write into), something there that is no lock of the
-    // player's is held by a process not seen to count, another file stood
-    // at the name at every look, or the file system has no locks; it may
-    // still hold the lock file, which copies that open it see. In a folder
-    // with the sticky bit the lock file goes when the lock is released:
-    // others who may make files there and count this copy may not open it,
-    // and could not tell that it holds nothing.
+    // player's is held by a process not seen to count or may be held where
+    // no start can see, such a second name was held (and replaced where this
+    // copy may), another file stood at the name or another start made or
+    // removed its next name at every look, or the file system has no locks;
+    // it may still hold the lock file, which copies that open it see. In a
+    // folder with the sticky bit the lock file goes when the lock is
+    // released: others who may make files there and count this copy may not
+    // open it, and could not tell that it holds nothing.
     bool acquire_folder(const std::string& path);
     static constexpr const char* kFolderLockName = "instance.lock";
 
@@ -99,7 +104,9 @@ private:
 // "leftover" (a next name found free, held, about to be removed),
 // "removed" (that name removed, its flock still held), "next held" (the
 // next name locked, before the name and what it replaces are looked at
-// again), "renaming". path is the lock file's. Null removes it.
+// again), "renaming"; and, as a copy quits in a folder with the sticky bit,
+// "removing" (its lock file, still held, about to be removed). path is the
+// lock file's. Null removes it.
 using instance_lock_step_hook = void (*)(const char* step, const std::string& path);
 void set_instance_lock_step_hook(instance_lock_step_hook hook);
 

@@ -235,8 +235,8 @@ TEST(FileSystem, AFolderRootMakesForAnotherUserIsThatUsers) {
 // A log writes only into a file of someone who counts in its folder: a link
 // at its name, or a file of someone who does not count there (another
 // user's in a sticky folder, or where that user may not write), gives way to
-// a log of the player's where the player may remove it, and is left alone,
-// said, where not. A log root writes (sudo) is the folder owner's. On a FAT
+// a log of the player's where the player may remove it (each row's copy
+// holds the folder's lock), and is left alone, said, where not. A log root writes (sudo) is the folder owner's. On a FAT
 // drive (fusefat refuses a write that starts at a file's end) every line is
 // kept all the same.
 TEST(FileSystem, ALogWritesOnlyIntoTheGamesOwnFile) {
@@ -339,7 +339,9 @@ TEST(FileSystem, ALogWritesOnlyIntoTheGamesOwnFile) {
             return row.ownUsers && !qtest::EnterOwnUserNamespace() ? std::string("no user namespace")
                                                                     : psys::append_to_file(log.string(), "", "line");
         };
+        psys::set_folder_locked(folder.string(), true);
         EXPECT_EQ(row.asRoot ? append() : AsPlayer(append), row.error);
+        psys::set_folder_locked(folder.string(), false);
         EXPECT_EQ(qtest::ReadText(elsewhere), "the player's own") << "nothing written through a link";
         if (row.contents) {
             EXPECT_EQ(qtest::ReadText(log), row.contents);

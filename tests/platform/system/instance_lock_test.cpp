@@ -55,15 +55,13 @@ protected:
     std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
 };
 
-mode_t ModeOf(const fs::path& path) {
+// What stands at the path itself; all zero where nothing does.
+struct stat StatOf(const fs::path& path) {
     struct stat st {};
-    return lstat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+    lstat(path.c_str(), &st);
+    return st;
 }
-
-gid_t GroupOf(const fs::path& path) {
-    struct stat st {};
-    return lstat(path.c_str(), &st) == 0 ? st.st_gid : gid_t(-1);
-}
+mode_t ModeOf(const fs::path& path) { return StatOf(path).st_mode & 07777; }
 
 // A group this process may give a file it owns other than its own: any as
 // root, else one it is also a member of; -1 when there is none.
@@ -76,10 +74,6 @@ gid_t AnotherGroup() {
     return gid_t(-1);
 }
 
-uid_t OwnerOf(const fs::path& path) {
-    struct stat st {};
-    return lstat(path.c_str(), &st) == 0 ? st.st_uid : uid_t(-1);
-}
 
 // Runs f as the user uid (root: this process itself) in a child process;
 // its exit code, or -1 when this process may not become that user.
@@ -87,13 +81,6 @@ int AsUser(const std::function<int()>& f, uid_t uid, gid_t gid, const std::vecto
     if (uid == 0 && geteuid() == 0) return f();
     if (geteuid() != 0) return -1;
     return qtest::AsUser(uid, gid, groups, f);
-}
-
-// The same for an answer in text.
-std::string SaidAs(const std::function<std::string()>& f, uid_t uid, gid_t gid, const std::vector<gid_t>& groups = {}) {
-    if (uid == 0 && geteuid() == 0) return f();
-    if (geteuid() != 0) return "!";
-    return qtest::SaidAsUser(uid, gid, groups, f);
 }
 
 // The users of the layouts: the player (a member of the group it shares its
@@ -310,8 +297,7 @@ std::unique_ptr<Child> StartCopy(const fs::path& folder, const User& user, bool 
 char Opens(const fs::path& path, const User& user) {
     const int code = AsUser(
         [&] {
-            struct stat st {};
-            if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return int('-');
+            if (!S_ISREG(StatOf(path).st_mode)) return int('-');
             int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK);
             if (fd >= 0) return close(fd), int('w');
             fd = open(path.c_str(), O_RDONLY | O_NONBLOCK);
@@ -335,8 +321,7 @@ void Plant(const fs::path& path, mode_t mode, uid_t uid, gid_t gid) {
 
 // The name a copy that replaces the lock file standing at path takes first.
 fs::path NextName(const fs::path& lockFile) {
-    struct stat st {};
-    lstat(lockFile.c_str(), &st);
+    const struct stat st = StatOf(lockFile);
     return lockFile.string() + "." + std::to_string(st.st_dev) + "-" + std::to_string(st.st_ino) + ".next";
 }
 
@@ -404,7 +389,7 @@ TEST_F(InstanceLock, TheTitlesLockIsKeptWhereOnlyTheUserMakesFiles) {
         }
         if (row.madeFor != uid_t(-1)) {
             for (const fs::path& made : {othersHome / ".cache", othersHome / ".cache" / "quillon"}) {
-                EXPECT_EQ(OwnerOf(made), row.madeFor) << made;
+                EXPECT_EQ(StatOf(made).st_uid, row.madeFor) << made;
                 EXPECT_EQ(ModeOf(made), 0700u) << made;
             }
         }
@@ -573,6 +558,14 @@ TEST_F(InstanceLock, TheSaveFoldersLockFileTakesTheFoldersReachAndChangesNothing
              Plant(NextName(p), 0644, 65532, 65532);
          },
          0644, kFolders, 65533, 65533, {}, 65534, nullptr, 65533, "could not be replaced: <next>: Operation not permitted"},
+        // A next name the copy may not open it can neither hold nor remove.
+        {"a link at the lock file's name in the player's 1777 folder, a stranger's 0600 file at its next name",
+         fs::perms(01777),
+         [&](const fs::path& p) {
+             fs::create_symlink(dir_.path() / "made-through-a-link", p);
+             Plant(NextName(p), 0600, 65532, 65532);
+         },
+         0, kFolders, kFolders, 65533, {}, 65533, nullptr, uid_t(-1), "could not be replaced: <next>: Permission denied"},
         // A member may not open it, and no copy holds it: replaced.
         {"the owner's lock file from when the folder was its alone, since shared with a group, a member's copy",
          fs::perms(02770), earlier(0600, 65534, 65534), 0660, shared, kFolders, 65533, {shared}, 65534, nullptr,
@@ -628,8 +621,8 @@ TEST_F(InstanceLock, TheSaveFoldersLockFileTakesTheFoldersReachAndChangesNothing
         // The lock file as it stands while held, where the lock is held as it
         // should be and a second copy is refused all the same (by the folder
         // or the file).
-        const std::string said = SaidAs(
-            [&]() -> std::string {
+        const std::string said = qtest::SaidAsUser(
+            row.player, row.player ? row.player : root, row.playersGroups, [&]() -> std::string {
                 psys::instance_lock lock;
                 // Given as the engine gives it, with a closing '/'.
                 if (lock.acquire_folder(folder.string() + "/") != failure.empty()) return "held: " + lock.failure();
@@ -637,23 +630,22 @@ TEST_F(InstanceLock, TheSaveFoldersLockFileTakesTheFoldersReachAndChangesNothing
                 if (lock.failure() != failure) return lock.failure();
                 psys::instance_lock second;
                 if (second.acquire_folder(folder.string()) || !second.busy()) return "a second copy not refused";
-                struct stat st {};
-                if (lstat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return "";
+                const struct stat st = StatOf(file);
+                if (!S_ISREG(st.st_mode)) return "";
                 char text[64];
                 std::snprintf(text, sizeof text, "%o %u %u %u", unsigned(st.st_mode & 07777), unsigned(st.st_gid),
                               unsigned(st.st_uid), unsigned(st.st_nlink));
                 return text;
-            },
-            row.player, row.player ? row.player : root, row.playersGroups);
+            });
         char want[64] = "";
         if (row.mode)
             std::snprintf(want, sizeof want, "%o %u %u 1", unsigned(row.mode),
-                          unsigned(row.group == kFolders ? GroupOf(folder) : row.group),
+                          unsigned(row.group == kFolders ? StatOf(folder).st_gid : row.group),
                           unsigned(row.fileOwner == uid_t(-1) ? row.owner : row.fileOwner));
         EXPECT_EQ(said, want);
         // Where others who may make files cannot open it, it goes with the copy.
         if ((ModeOf(folder) & S_ISVTX) && fs::exists(fs::symlink_status(file))) {
-            EXPECT_NE(OwnerOf(file), row.player);
+            EXPECT_NE(StatOf(file).st_uid, row.player);
         }
         EXPECT_EQ(qtest::ReadText(outside), "the player's own\n");
         EXPECT_EQ(ModeOf(outside), 0600u);
@@ -914,24 +906,21 @@ TEST_F(InstanceLock, WhoCanLockAndWriteInEachLayout) {
             auto first = StartCopy(folder, *row.first, !row.before, true);
             got += std::string(1, row.first->name) + ":" + first->answer();
             if (row.during) row.during(folder);
-            struct stat lockBefore {};
-            lstat(lockFile.c_str(), &lockBefore);
+            const struct stat lockBefore = StatOf(lockFile);
             for (const User* other : {&kPlayer, &kMember, &kListed, &kRoot}) {
                 if (other == row.first) continue;
                 got += std::string(" ") + other->name + ":" + StartCopy(folder, *other)->answer();
             }
-            struct stat lockAfter {};
-            lstat(lockFile.c_str(), &lockAfter);
-            EXPECT_EQ(lockAfter.st_mode, lockBefore.st_mode) << "changed by a copy refused";
-            EXPECT_EQ(lockAfter.st_uid, lockBefore.st_uid) << "changed by a copy refused";
-            EXPECT_EQ(lockAfter.st_gid, lockBefore.st_gid) << "changed by a copy refused";
+            const struct stat lockAfter = StatOf(lockFile);
+            EXPECT_EQ(std::tie(lockAfter.st_mode, lockAfter.st_uid, lockAfter.st_gid),
+                      std::tie(lockBefore.st_mode, lockBefore.st_uid, lockBefore.st_gid))
+                << "changed by a copy refused";
             for (const char* name : {kGameFile, psys::instance_lock::kFolderLockName}) {
                 got += std::string(" ") + (name == kGameFile ? "game" : "lock") + ":";
                 for (const User* user : {&kPlayer, &kMember, &kListed}) got += Opens(folder / name, *user);
                 // Written or kept by the player's copy or root's: the player's.
-                struct stat st {};
-                if ((row.first == &kPlayer || row.first == &kRoot) && lstat((folder / name).c_str(), &st) == 0 &&
-                    S_ISREG(st.st_mode)) {
+                const struct stat st = StatOf(folder / name);
+                if ((row.first == &kPlayer || row.first == &kRoot) && S_ISREG(st.st_mode)) {
                     EXPECT_EQ(st.st_uid, kPlayer.uid) << name;
                 }
             }
@@ -939,7 +928,7 @@ TEST_F(InstanceLock, WhoCanLockAndWriteInEachLayout) {
         if (row.after) row.after(folder);
         got += std::string(" then:") + StartCopy(folder, kPlayer)->answer();
         EXPECT_EQ(got, row.want);
-        EXPECT_EQ(OwnerOf(folder), kPlayer.uid);
+        EXPECT_EQ(StatOf(folder).st_uid, kPlayer.uid);
         kept.clear();
         // A copy that replaced the lock file leaves no next name behind.
         for (const auto& entry : fs::directory_iterator(folder)) {
@@ -1052,7 +1041,8 @@ std::string StartsMeetingAReplacer(const fs::path& dir) {
         return !lock.acquire_folder(folder.string()) && lock.busy() ? "" : "!";
     };
     for (const char* row : {"opened", "judged", "judged, its holder gone", "next made", "next made, taken for a leftover",
-                            "next made twice", "waiting"}) {
+                            "next made twice", "waiting", "renaming, the file judged gone, another's made",
+                            "renaming, its next name taken", "removing"}) {
         const fs::path folder = dir / ("meet" + std::to_string(n++));
         fs::create_directory(folder);
         fs::permissions(folder, fs::perms(0755));
@@ -1115,6 +1105,25 @@ std::string StartsMeetingAReplacer(const fs::path& dir) {
                                       another = std::make_unique<PausedStart>(folder, "next made",
                                                                               std::vector{kept.get(), &folderKept});
                                   }});
+        } else if (what == "renaming, the file judged gone, another's made") {
+            // The second makes a fresh lock file where the judged one stood.
+            g_meetings.push_back({"renaming", [&] {
+                                      fs::remove(folder / psys::instance_lock::kFolderLockName);
+                                      runSecond();
+                                  }});
+        } else if (what == "renaming, its next name taken") {
+            // Someone removes the first's next name; the second makes it
+            // anew and holds it, about to rename.
+            g_meetings.push_back({"renaming", [&] {
+                                      fs::remove(NextName(folder / psys::instance_lock::kFolderLockName));
+                                      paused = std::make_unique<PausedStart>(folder, "renaming",
+                                                                             std::vector{kept.get(), &folderKept});
+                                  }});
+        } else if (what == "removing") {
+            // The first quits in a folder with the sticky bit, its lock file
+            // still held, as the second starts.
+            fs::permissions(folder, fs::perms(01777));
+            g_meetings.push_back({"removing", runSecond});
         } else {
             // The replacer, held just before its rename; the first takes the
             // old file once its descriptor lets go, and waits for the
@@ -1126,13 +1135,16 @@ std::string StartsMeetingAReplacer(const fs::path& dir) {
         }
         const bool firstHeld = first.acquire_folder(folder.string());
         said += what + ":" + Outcome(first, firstHeld);
+        if (what == "removing") first.release();
         if (paused && secondSaid == '!') {
             said += third(folder);
             secondSaid = paused->paused() ? paused->Release() : '?';
         }
         said += std::string(1, secondSaid);
         if (another) said += another->paused() ? another->Release() : '?';
-        said += std::string(what.starts_with("next made") ? "" : third(folder)) + " ";
+        // Where every copy has ended by now, a later start runs.
+        const bool ended = what.starts_with("next made") || what == "renaming, its next name taken" || what == "removing";
+        said += std::string(ended ? "" : third(folder)) + " ";
     }
     psys::set_instance_lock_step_hook(nullptr);
     return said;
@@ -1144,7 +1156,8 @@ std::string StartsMeetingAReplacer(const fs::path& dir) {
 // later start is refused. The same for a player who is not root.
 TEST_F(InstanceLock, StartsMeetingACopyThatReplacesTheLockFileRunOneAtATime) {
     const std::string want = "opened:bx judged:bx judged, its holder gone:bx next made:bx next made, taken for a "
-                             "leftover:xb next made twice:xbb waiting:xx ";
+                             "leftover:xb next made twice:xbb waiting:xx renaming, the file judged gone, another's "
+                             "made:bx renaming, its next name taken:bx removing:xb ";
     EXPECT_EQ(StartsMeetingAReplacer(dir_.path()), want);
     if (geteuid() != 0) return;
     const fs::path playersOwn = dir_.path() / "players";
@@ -1250,9 +1263,11 @@ TEST_F(InstanceLock, WhatAStartCannotJudgeRefusesItOnlyOnTheLockFile) {
         char want;
         const User* starter = &kPlayer;
         std::function<void(const fs::path&)> within = nullptr;  // in the start's process, before it
-        // Where not refused, the start writes a game file, which must then
-        // be that user's (as the machine numbers users).
+        // Where not refused, the start writes a game file and makes a
+        // folder, which must then be that user's (as the machine numbers
+        // users).
         uid_t writesFor = uid_t(-1);
+        const char* said = nullptr;  // what the start's line says, where it runs without the lock
     };
     const auto copyOf = [&](const User& user, mode_t mode, gid_t group = kPlayer.gid, const char* list = nullptr) {
         return [&, mode, group, list](const fs::path& f) {
@@ -1272,9 +1287,10 @@ TEST_F(InstanceLock, WhatAStartCannotJudgeRefusesItOnlyOnTheLockFile) {
         share(f);
     };
     // A file of owner's of that mode at path, held by a process of holder's.
-    const auto plantedHeld = [&](const fs::path& at, const User& owner, mode_t mode, const User& holder) {
+    const auto plantedHeld = [&](const fs::path& at, const User& owner, mode_t mode, const User& holder,
+                                 Taker taker = Taker::Itself) {
         Plant(at, mode, owner.uid, owner.gid);
-        kept.push_back(Held(at, holder));
+        kept.push_back(Held(at, holder, LOCK_EX, taker));
         ASSERT_EQ(kept.back()->answer(), 'y');
     };
     // A reader's lock on the player's lock file of an earlier release (0666).
@@ -1330,6 +1346,13 @@ TEST_F(InstanceLock, WhatAStartCannotJudgeRefusesItOnlyOnTheLockFile) {
             }
             plantedHeld(at, kListed, 0644, kListed);
         };
+    };
+    // A stranger links the player's 0666 file "old" (made and held by him
+    // where missing) at that name in the player's 1777 folder.
+    const auto linkedByAStranger = [&](const fs::path& at) {
+        const fs::path old = at.parent_path() / "old";
+        if (!fs::exists(old)) plantedHeld(old, kPlayer, 0666, kListed);
+        ASSERT_EQ(AsUser([&] { return link(old.c_str(), at.c_str()); }, kListed.uid, kListed.gid), 0);
     };
     const auto replacing = [&](bool letGo) {
         return [&, letGo](const fs::path& f) {
@@ -1401,7 +1424,24 @@ TEST_F(InstanceLock, WhatAStartCannotJudgeRefusesItOnlyOnTheLockFile) {
          "start in a pid and a user namespace of its own",
          kOwnProc | kOwnUsers, strangersFile(false), '-'},
         {"the same, the stranger holding his file too, the start in a user namespace of its own", kOwnUsers,
-         strangersFile(true), '-'},
+         strangersFile(true), '-', &kPlayer, nullptr, uid_t(-1),
+         "not the player's lock, and held by a process this copy cannot judge"},
+        // Where /proc may leave a holder out, a file the start may not open
+        // may be held or not.
+        {"a stranger's 0600 file nobody holds in the player's 1777 folder, the start with a /proc of its own", kOwnProc,
+         [&](const fs::path& f) {
+             MakeFolder(f, 01777);
+             Plant(f / lockName, 0600, kListed.uid, kListed.gid);
+         },
+         '-', &kPlayer, nullptr, uid_t(-1), "not the player's lock, and this copy cannot see whether anyone holds it"},
+        {"root's lock file in root's 1777 folder, left by a start under sudo that was killed, the player's start in a "
+         "pid and a user namespace of its own",
+         kOwnProc | kOwnUsers,
+         [&](const fs::path& f) {
+             rootsShared(f);
+             Plant(f / lockName, 0600, 0, 0);
+         },
+         '-', &kPlayer, nullptr, uid_t(-1), "not the player's lock, and this copy cannot see whether anyone holds it"},
         // Maps that give the overflow id to nobody: root still reads as it.
         {"root's copy in the player's 0700 folder, the start in a namespace of maps of its own", kMappedApart,
          copyOf(kRoot, 0700), 'b'},
@@ -1457,6 +1497,39 @@ TEST_F(InstanceLock, WhatAStartCannotJudgeRefusesItOnlyOnTheLockFile) {
          planted(false), '-'},
         {"a next name planted by a user who does not count, held, the start with a /proc of its own", kOwnProc,
          planted(true), '-'},
+        // Only a file others may open may they link (protected_hardlinks):
+        // a second name of one, held where the start cannot see, may be held
+        // through the name a stranger linked it by.
+        {"a stranger's held link to a 0666 file of the player's at the lock file's name in the player's 1777 folder, "
+         "put back once a start has replaced it and quit, the start behind a hidden /proc",
+         kHidden,
+         [&](const fs::path& f) {
+             MakeFolder(f, 01777);
+             linkedByAStranger(f / lockName);
+             StartCopy(f, kPlayer).reset();
+             linkedByAStranger(f / lockName);
+         },
+         '-', &kPlayer, nullptr, uid_t(-1),
+         "open to users who do not count in the folder and named elsewhere too, and held by a process this copy "
+         "cannot judge"},
+        {"the player's 0600 lock file in its 1777 folder, a stranger's held link to another 0666 file of the "
+         "player's at its next name, a start under sudo with a /proc of its own",
+         kOwnProc,
+         [&](const fs::path& f) {
+             MakeFolder(f, 01777);
+             Plant(f / lockName, 0600, kPlayer.uid, kPlayer.gid);
+             linkedByAStranger(NextName(f / lockName));
+         },
+         '-', &kRoot, nullptr, uid_t(-1), "open to users who do not count in the folder and named elsewhere too"},
+        // A taker that has ended holds nothing of its own, whoever's the file.
+        {"a stranger's 0600 file at the lock file's name in the player's 1777 folder, locked by a process of his "
+         "gone since, its descriptor kept by another",
+         0,
+         [&](const fs::path& f) {
+             MakeFolder(f, 01777);
+             plantedHeld(f / lockName, kListed, 0600, kListed, Taker::EndedProcess);
+         },
+         'x'},
         {"an earlier release's 0666 lock file a reader opened before the first copy and locks once it has ended, "
          "the start behind a hidden /proc",
          kHidden,
@@ -1503,7 +1576,8 @@ TEST_F(InstanceLock, WhatAStartCannotJudgeRefusesItOnlyOnTheLockFile) {
          },
          'b', &kMember},
         {"a stranger putting a fresh file of his own at the lock file's name at every look, in root's 1777 folder", 0,
-         renamingStranger(rootsShared), '-', &kPlayer, renamedAtEveryLook},
+         renamingStranger(rootsShared), '-', &kPlayer, renamedAtEveryLook, uid_t(-1),
+         "another file stood at its name at every look"},
         {"the same in the player's 1777 folder, the start behind a hidden /proc", kHidden,
          renamingStranger([&](const fs::path& f) { MakeFolder(f, 01777); }), '-', &kPlayer, renamedAtEveryLook},
         {"the player's 0666 lock file in root's 1777 folder, a stranger's hard link to it at its next name", 0,
@@ -1618,8 +1692,13 @@ TEST_F(InstanceLock, WhatAStartCannotJudgeRefusesItOnlyOnTheLockFile) {
             const bool alone = lock.acquire_folder(folder.string());
             if (row.writesFor != uid_t(-1) && !lock.busy()) {
                 const int fd = open((folder / kGameFile).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
-                if (fd < 0 || !psys::give_folder_reach(fd, folder.string())) return int('w');
+                if (fd < 0 || !psys::give_folder_reach(fd, folder.string()) || !psys::make_folder(folder / "made"))
+                    return int('w');
                 close(fd);
+            }
+            if (row.said && !lock.busy() && lock.failure().find(row.said) == std::string::npos) {
+                std::fprintf(stderr, "said: %s\n", lock.failure().c_str());
+                return int('?');
             }
             return int(Outcome(lock, alone));
         });
@@ -1629,7 +1708,8 @@ TEST_F(InstanceLock, WhatAStartCannotJudgeRefusesItOnlyOnTheLockFile) {
         }
         EXPECT_EQ(char(answer), row.want);
         if (row.writesFor != uid_t(-1)) {
-            EXPECT_EQ(OwnerOf(folder / kGameFile), row.writesFor);
+            EXPECT_EQ(StatOf(folder / kGameFile).st_uid, row.writesFor);
+            EXPECT_EQ(StatOf(folder / "made").st_uid, row.writesFor);
         }
         psys::set_instance_lock_step_hook(nullptr);
         kept.clear();
