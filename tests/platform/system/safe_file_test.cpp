@@ -133,9 +133,9 @@ TEST(KeptFiles, AHeldFileIsKeptOnceUnderTheFirstFreeNumber) {
         bool goneMeanwhile = false;  // ... or the held name goes: a start without the lock put it back, and
                                      // a write took it again under a name of its own
     };
-    const auto rule = [](const char* why, unsigned limit, const char* beside = "") {
+    const auto rule = [](const char* why, unsigned limit, const char* beside = "", unsigned long long compared = ~0ull) {
         psys::keep_rule r;
-        r.why = why, r.limit = limit, r.beside = beside;
+        r.why = why, r.limit = limit, r.beside = beside, r.compared = compared;
         return r;
     };
     std::vector<unsigned> all998, all999, eight;
@@ -151,6 +151,8 @@ TEST(KeptFiles, AHeldFileIsKeptOnceUnderTheFirstFreeNumber) {
         {"999 kept before", all999, small, other, rule("changed", 999), outcome::no_name, 0},
         {"the thumbnail's first kept name taken", {}, small, other, rule("changed", 999, "companion"), outcome::kept, 2, {1}},
         {"the bytes that stand at its name", {}, small, small, rule("changed", 999), outcome::same_bytes, 0},
+        {"the bytes that stand at its name, as many as are compared", {}, small, small, rule("changed", 999, "", 100),
+         outcome::same_bytes, 0},
         {"the bytes of one kept past a gap", {}, small, other, rule("changed", 999), outcome::same_bytes, 0, {}, 3},
         {"bytes that differ from those at its name only in the last of 20 KiB", {}, Filled(20 << 10, 'h'),
          Filled(20 << 10, 's'), rule("changed", 999), outcome::kept, 1},
@@ -356,6 +358,10 @@ TEST(Companions, EachGoesWithTheMainItWasWrittenWith) {
         {"a hash whose main is kept, the folder's names unread", {{"s", "B"}, {"s.changed", "A"}}, "{A}|h",
          {{"t.changed", ""}}, kind::failed, "", "refuse the read of .", EIO},
         {"no mark, the main at its name beside one whose mark cannot be read", {{"s", "B"}, {"t", "{Z}|z"}}, "|n",
+         {{"t", "{Z}|z"}}, kind::failed, "", "refuse the read of t", EIO},
+        {"no mark, the main at its name unread, beside one naming another", {{"s", "B"}, {"t", "{Z}|z"}}, "|n",
+         {{"t", "{Z}|z"}}, kind::failed, "", "refuse the read of s", EACCES},
+        {"a hash, its main at its name, beside one whose mark cannot be read", {{"s", "A"}, {"t", "{Z}|z"}}, "{A}|h",
          {{"t", "{Z}|z"}}, kind::failed, "", "refuse the read of t", EIO},
     };
     for (const Row& row : rows) {
