@@ -40,9 +40,9 @@
 //       stays held, named in error.log, for a start; a companion's whole
 //       temporary file stays for a start to put beside its main (unless
 //       what stands at its name is not this user's to take at all: not the
-//       player's, I6, or, in a folder with the sticky bit, another's whom
-//       the folder lets no one else move; as what stands there says, never
-//       the failed step's error number).
+//       player's, I6, or, in a folder with the sticky bit, a file of another
+//       user's, which only its owner may move; as what stands there says,
+//       never the failed step's error number).
 //   I6  Only the player's files. A file, link, FIFO or folder of another
 //       user's (one who does not count in the folder: counts_in_folder) is
 //       never read, held, kept, merged, settled, removed, narrowed or counted
@@ -668,13 +668,13 @@ std::vector<held_file> settle_folder(const std::string& folder, const folder_fil
 // Once a commit has put the new file at its name it is called with
 // "committed", which is no step. It is called with "read" too before an
 // open that reads: of a folder, before its names are listed (every listing
-// of a folder's names goes through list_folder); of a main, before its mark
-// is read; of a companion, before the pair's reader reads its mark; and
-// with "read on" before each read past that open: a listing's next name
-// (from: the name read last, "" for none yet), a main's bytes (from: their
-// offset). Any value but 0 fails such a read with that errno (its
-// negation, for a negative one), as the file system would.
-// Null removes it.
+// goes through list_folder); of a file, before its mark is read (a
+// companion's by the pair's reader); and with "read on" before each read
+// past that open: a listing's next name (from: the name read last, "" for
+// none yet), a file's bytes (from: their offset; not a companion's, which
+// its reader reads). Any value but 0 fails such a read with that errno
+// (its negation, for a negative one), as the file system would. Null
+// removes it.
 using safe_file_step_hook = int (*)(const char* step, const std::string& path, const std::string& from);
 void set_safe_file_step_hook(safe_file_step_hook hook);
 

@@ -938,12 +938,13 @@ protected:
     // a name, with the lock and without: a sync that fails fails the write
     // (I4), which says so; a commit that fails after taking the old file
     // puts it back (I5); nothing is lost, nor where a step that changes a
-    // name is refused (EACCES) though nothing of another user's stands at
-    // it: a thumbnail's temporary file stays for a start. A step that changes a name may
-    // also act and fail all the same: with a file system's own error, or
-    // with what the call sent again after its reply was lost finds (a
-    // link's new name taken, any other step's name gone): the write goes on
-    // from what stands, and where it fails its file stands, and is told so.
+    // name is refused (EACCES) though nothing stands there that this user
+    // may not take: a thumbnail's temporary file stays for a start. A step
+    // that changes a name may also act and fail all the same: with a file
+    // system's own error, or with what the call sent again after its reply
+    // was lost finds (a link's new name taken, any other step's name gone):
+    // the write goes on from what stands, and where it fails its file
+    // stands, and is told so.
     int StepsFailing(const std::vector<Kind>& kinds, const std::vector<Way>& ways) {
         int cases = 0;
         ForEach(kinds, ways, [&](const Kind& kind, const Way& way, bool before, const std::string& where) {

@@ -307,7 +307,8 @@ TEST(Companions, EachGoesWithTheMainItWasWrittenWith) {
         kind said = kind::put_back;                             // the first note
         const char* lacks = "";
         const char* also = "";  // "end after the take", "intrude", "refuse the place", "with the lock",
-                                // "t another user's", "refuse the read of <name, hand or .>"
+                                // "t another user's", "refuse the read of <name, hand or .>",
+                                // "keep s as it is read"
         int result = 0;
         was main = was::not_known;
         unsigned keptWith = 0;
@@ -363,6 +364,8 @@ TEST(Companions, EachGoesWithTheMainItWasWrittenWith) {
          {{"t", "{Z}|z"}}, kind::failed, "", "refuse the read of s", EACCES},
         {"a hash, its main at its name, beside one whose mark cannot be read", {{"s", "A"}, {"t", "{Z}|z"}}, "{A}|h",
          {{"t", "{Z}|z"}}, kind::failed, "", "refuse the read of t", EIO},
+        {"a hash, its main kept by another as it is read", {{"s", "A"}}, "{A}|h", {{"t", ""}}, kind::failed, "",
+         "keep s as it is read", ENOENT},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -398,6 +401,8 @@ TEST(Companions, EachGoesWithTheMainItWasWrittenWith) {
             if (also == "intrude" && places && !intruded) intruded = qtest::WriteText(path, intruder);
             if (also == "refuse the place" && places) return EACCES;
             if (also == "refuse the read of ." && std::strcmp(step, "read") == 0 && path == dir.str()) return EIO;
+            if (also == "keep s as it is read" && std::strcmp(step, "read") == 0 && path == at("s"))
+                return fs::rename(path, at("s.changed")), ENOENT;
             return 0;
         });
         psys::set_folder_locked(dir.str(), std::string(row.also) == "with the lock");
