@@ -603,6 +603,8 @@ TEST_F(CrashSafety, AStartSaysWhatItDoesWithEachFile) {
          "read", true, 0, ENOENT},
         // A listing that began and then failed, whatever the error, is cut
         // short: nothing is decided from it, and it is said.
+        {"the folder's names cut once by a signal", {{part, "part"}}, part, {}, {unfinished(part)}, {{part, ""}}, "list",
+         true, 0, EINTR, 0, 1},
         {"the folder's names cut short after a temporary file's (ENOENT)", {{part, "part"}}, part,
          {"片付けられませんでした(" + dir_.str() + ":No such file or directory)"}, {}, {{part, "part"}}, "list", true, 0,
          ENOENT},
