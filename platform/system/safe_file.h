@@ -585,7 +585,7 @@ struct mark_read {
     // early), judged by what stands at the name now, never by the number
     // alone: gone where nothing stands; none where what stands is no regular
     // file (a link, a folder, a FIFO); failed where a regular file stands,
-    // whatever the number (EINTR too: the one who reads tries again).
+    // whatever the number (EINTR too, a signal's: such a read is read again).
     static mark_read after(int err, const std::string& path);
     std::string mark;
     int error = 0;
