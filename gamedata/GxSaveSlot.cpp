@@ -93,10 +93,11 @@ constexpr const char* kSaveKeyword = "save";
 // failed (the file stands, but what it names cannot be told), why.
 psys::mark_read ThumbnailMark(const std::string& path) {
     // The reader stops short only where the file ends or a read fails, and
-    // opens nothing where no regular file stands: errno tells which.
+    // opens nothing where no regular file stands: errno, judged by what
+    // stands at the name, tells which.
     psys::input_file file;
     errno = 0;
-    if (!file.open(path)) return psys::mark_read::after(errno);
+    if (!file.open(path)) return psys::mark_read::after(errno, path);
     const u64 size = file.status().size;
     if (size < 12 || size > GxSaveSlot::kThumbnailFileSize) return {};
     static const u8 kEnd[] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
@@ -105,7 +106,7 @@ psys::mark_read ThumbnailMark(const std::string& path) {
     errno = 0;
     if (file.read_at(tail, sizeof tail, size - sizeof tail) != sizeof tail ||
         file.read_at(head.data(), head.size(), 0) != head.size())
-        return psys::mark_read::after(errno);
+        return psys::mark_read::after(errno, path);
     if (std::memcmp(tail, kEnd, sizeof kEnd) != 0) return {};
     return pimage::read_png_text(head.data(), head.size(), kSaveKeyword);
 }

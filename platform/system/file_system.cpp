@@ -120,19 +120,39 @@ bool make_folder(const std::string& path, bool private_folder) {
 
 bool remove_file(const std::string& path) { return ::unlink(path.c_str()) == 0; }
 
-bool list_folder(const std::string& path, std::vector<std::string>* names) {
+namespace {
+
+// One listing of the folder's names: 0, or why it failed, at its start or
+// part way (its names then are only those read before).
+int list_once(const std::string& path, std::vector<std::string>* names) {
     names->clear();
+    if (const int refused = step_verdict("read", path, {})) return std::abs(refused);
     DIR* d = ::opendir(path.c_str());
-    if (!d) return false;
+    if (!d) return errno;
+    std::string last;
+    int why = 0;
     for (;;) {
-        errno = 0;
-        const dirent* e = ::readdir(d);
-        if (!e) break;
-        const std::string n = e->d_name;
-        if (n != "." && n != "..") names->push_back(n);
+        const int refused = std::abs(step_verdict("read on", path, last));
+        errno = refused;
+        const dirent* e = refused ? nullptr : ::readdir(d);
+        // The end, or a read that failed: errno tells which.
+        if (!e) {
+            why = errno;
+            break;
+        }
+        last = e->d_name;
+        if (last != "." && last != "..") names->push_back(last);
     }
-    const int why = errno;
     ::closedir(d);
+    return why;
+}
+
+} // namespace
+
+bool list_folder(const std::string& path, std::vector<std::string>* names) {
+    // A listing a signal cut (EINTR) is listed again, from its start.
+    int why = EINTR;
+    for (int turn = 0; turn < 8 && why == EINTR; ++turn) why = list_once(path, names);
     if (why == 0) return true;
     names->clear();
     errno = why;

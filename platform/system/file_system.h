@@ -42,7 +42,8 @@ bool is_folder(const std::string& path);
 bool make_folder(const std::string& path, bool private_folder = false);
 bool remove_file(const std::string& path);
 // The names a folder holds, "." and ".." left out, in the system's order;
-// false (and no names, errno saying why) when it cannot be listed whole.
+// false (and no names, errno saying why) when it cannot be listed whole:
+// a listing that fails part way gives none of the names it read.
 bool list_folder(const std::string& path, std::vector<std::string>* names);
 // Whether the path opens for reading (a folder does, a FIFO does at once).
 bool can_open_for_reading(const std::string& path);
@@ -187,5 +188,11 @@ private:
     int fd_ = -1;
     file_status status_;
 };
+
+// ---- for tests ----------------------------------------------------------------
+
+// What the test's step hook (set_safe_file_step_hook, safe_file.h) says of
+// a step about to be taken here: 0 lets it run, another value fails it.
+int step_verdict(const char* step, const std::string& path, const std::string& from);
 
 } // namespace psys

@@ -31,6 +31,9 @@ int step(const char* what, const std::string& path, const std::string& from = {}
     return hook ? hook(what, path, from) : 0;
 }
 
+// How often a read a signal cut (EINTR) is tried, all told.
+constexpr int kReadTries = 8;
+
 // Each of these runs one system call as one counted step: 0 or the reason it
 // failed (errno is set to it too). A test's hook may let the call run and,
 // where it did, fail it all the same (a negative errno), as a lost reply
@@ -291,36 +294,52 @@ std::string mark_text(unsigned long long hash, unsigned long long size) {
 bool hash_mark(const std::string& mark) { return mark.compare(0, 2, "h:") == 0; }
 
 // The mark of the regular file at path as it reads now: none where no
-// regular file stands there (nothing, a link, a folder, a FIFO); where a
-// read failed, why (a file cut short by a failed read bears no mark of its
-// own, and no other).
+// regular file stands there (a link, a folder, a FIFO); where an open or a
+// read failed, as mark_read::after judges it (a file cut short by a failed
+// read bears no mark of its own, and no other). A read a signal cut is
+// tried again.
 mark_read hash_of_file(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-    if (fd < 0) return mark_read::after(errno);
+    int fd = -1, why = EINTR;
+    for (int turn = 0; turn < kReadTries && why == EINTR; ++turn) {
+        why = std::abs(step("read", path));
+        if (why) continue;
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        why = fd < 0 ? errno : 0;
+    }
+    if (fd < 0) return mark_read::after(why, path);
     struct stat st;
-    int why = ::fstat(fd, &st) == 0 ? 0 : errno;
+    why = ::fstat(fd, &st) == 0 ? 0 : errno;
     const bool regular = why == 0 && S_ISREG(st.st_mode);
     unsigned long long h = kHashStart;
     static thread_local unsigned char buffer[65536];
     off_t at = 0;
-    while (regular && why == 0) {
-        const ssize_t n = ::pread(fd, buffer, sizeof buffer, at);
+    for (int cut = 0; regular && why == 0;) {
+        const int hooked = std::abs(step("read on", path, std::to_string(at)));
+        const ssize_t n = hooked ? (errno = hooked, -1) : ::pread(fd, buffer, sizeof buffer, at);
         if (n == 0) break;
         if (n > 0) {
             h = hash_bytes(h, buffer, size_t(n));
             at += n;
-        } else if (errno != EINTR) {
+            cut = 0;
+        } else if (errno != EINTR || ++cut >= kReadTries) {
             why = errno;
         }
     }
     ::close(fd);
-    if (why) return mark_read::failed(why);
+    if (why) return mark_read::after(why, path);
     return regular ? mark_read(mark_text(h, static_cast<unsigned long long>(at))) : mark_read();
 }
 
-// The mark the companion at path bears, as the pair's reader reads it.
+// The mark the companion at path bears, as the pair's reader reads it; a
+// read a signal cut is read again.
 mark_read companion_mark(const mark_of_companion& mark_of, const std::string& path) {
-    return mark_of ? mark_of(path) : mark_read();
+    if (!mark_of) return mark_read();
+    mark_read read = mark_read::failed(EINTR);
+    for (int turn = 0; turn < kReadTries && read.error == EINTR; ++turn) {
+        const int refused = std::abs(step("read", path));
+        read = refused ? mark_read::after(refused, path) : mark_of(path);
+    }
+    return read;
 }
 
 // The marks of the mains a settling looks at, each file's hash read once
@@ -335,7 +354,8 @@ public:
                                 long(file.modified_nanoseconds))] = mark;
     }
     // Whether the file at path bears the mark; where the read that would
-    // tell failed, false, and why in *unread.
+    // tell failed, false, and why in *unread (ENOENT where the file went
+    // between the look and the read: where it stands now cannot be told).
     bool bears(const std::string& path, const std::string& mark, int* unread = nullptr) {
         struct stat st;
         if (!hash_mark(mark)) return older_mark_names(path, mark);
@@ -346,8 +366,8 @@ public:
         const auto key = std::make_tuple(st.st_dev, st.st_ino, st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
         auto it = hashes_.find(key);
         if (it == hashes_.end()) it = hashes_.emplace(key, hash_of_file(path)).first;
-        if (it->second.error && unread) *unread = it->second.error;
-        return !it->second.error && it->second.mark == mark;
+        if ((it->second.error || it->second.gone) && unread) *unread = it->second.gone ? ENOENT : it->second.error;
+        return !it->second.error && !it->second.gone && it->second.mark == mark;
     }
 
 private:
@@ -592,14 +612,20 @@ unsigned parse_kept(const std::string& entry, const std::string& final, const ch
 }
 
 // The folder's names, sorted; where they could not all be read, none, and
-// why in *unlisted (a folder that is not there has none).
+// why in *unlisted. A listing that failed is judged by what stands at the
+// folder's name, not by its error number: where no folder stands there are
+// no names; where one does, a listing of it that failed, at its start or
+// part way and whatever the error (ENOENT too), is cut short, and no name
+// it gave is taken.
 std::vector<std::string> entries_of(const std::string& folder, int* unlisted = nullptr) {
     const std::string key = folder_key(folder);
     std::vector<std::string> entries;
-    int why = std::abs(step("read", key));
-    if (!why && !list_folder(key, &entries) && errno != ENOENT && errno != ENOTDIR) why = errno;
-    if (why) {
-        if (unlisted) *unlisted = why;
+    if (!list_folder(key, &entries)) {
+        const int why = errno;
+        struct stat st;
+        const bool no_folder =
+            ::stat(key.c_str(), &st) == 0 ? !S_ISDIR(st.st_mode) : errno == ENOENT || errno == ENOTDIR;
+        if (!no_folder && unlisted) *unlisted = why ? why : EIO;
         return {};
     }
     std::sort(entries.begin(), entries.end());
@@ -710,6 +736,23 @@ standing_file look_at(const std::string& path) {
 }
 
 stranger stranger_at(const std::string& path) { return look_at(path).refused; }
+
+namespace {
+
+// Whether this user may take what stands at path from its name, as what
+// stands there says: nothing, or a file of the player's (I6) that the
+// folder lets this user move (in a folder with the sticky bit, only its
+// owner, the folder's or root may).
+bool may_take(const std::string& path) {
+    struct stat st, folder;
+    if (::lstat(path.c_str(), &st) != 0) return true;
+    if (stranger_at(path).what != stranger::kind::none) return false;
+    const uid_t me = ::geteuid();
+    return ::stat(folder_of(path).c_str(), &folder) != 0 || !(folder.st_mode & S_ISVTX) || me == 0 ||
+           st.st_uid == me || folder.st_uid == me;
+}
+
+} // namespace
 
 std::string player_name(const std::string& folder) {
     struct stat st {};
@@ -1010,9 +1053,11 @@ bool safe_file::commit() {
         // What a failed commit holds stays held (take_held names it): a
         // start settles it. So does a companion's temporary file, whole and
         // its name synced: a start puts it beside its main, unless this
-        // user may not take what stands at its name at all.
-        const bool refused = errno_ == EPERM || errno_ == EACCES;
-        if ((!companion_ || refused) && anything_at(temp_)) remove_name(temp_);
+        // user may not take what stands at its name at all, as what stands
+        // there says, never the step's error alone: a step refused (EPERM,
+        // EACCES) where nothing stands, or a file this user may take, is a
+        // failure of the step's own.
+        if ((!companion_ || !may_take(path_)) && anything_at(temp_)) remove_name(temp_);
         return false;
     }
     if (const int err = sync_folder(folder_of(path_))) {
@@ -1181,6 +1226,8 @@ private:
         const std::string& path = h.file.path;
         if (!anything_at(path)) return;
         const mark_read read = companion_mark(pair_.mark_of, path);
+        // Gone since: another settled it.
+        if (read.gone) return;
         const std::string& mark = read.mark;
         const main_place main =
             read.error || mark.empty() ? main_place{} : find_main(pair_, mark, marks_, entries_);
@@ -1210,7 +1257,9 @@ private:
             if (unread) return failed(path, {}, unread);
         }
         if (target.empty()) return orphan(path);
-        if (twin_stands(mark, main, target)) return remove_twin(path, target);
+        int unread = 0;
+        if (twin_stands(mark, main, target, &unread)) return remove_twin(path, target);
+        if (unread) return failed(path, {}, unread);
         place(std::move(h), target);
     }
 
@@ -1239,8 +1288,10 @@ private:
             // Another user's file there is never read (I6), and never replaced.
             const mark_read standing =
                 players_at(pair_.companion) ? companion_mark(pair_.mark_of, pair_.companion) : mark_read();
+            if (standing.gone) return pair_.companion;
             if ((*unread = standing.error)) return {};
-            if (hash_mark(standing.mark) && !marks_.bears(pair_.main, standing.mark)) return pair_.companion;
+            if (hash_mark(standing.mark) && !marks_.bears(pair_.main, standing.mark, unread))
+                return *unread ? std::string() : pair_.companion;
         }
         for (const char* why : {"damaged", "changed"}) {
             const std::map<unsigned, std::string> kept = kept_names(pair_.main, why, entries_);
@@ -1253,11 +1304,14 @@ private:
     }
 
     // Whether the companion standing at target names the same main: the
-    // one standing stays.
-    bool twin_stands(const std::string& mark, const main_place& main, const std::string& target) {
+    // one standing stays. Where a read that would tell failed, false, and
+    // why in *unread.
+    bool twin_stands(const std::string& mark, const main_place& main, const std::string& target, int* unread) {
         if (!players_at(target) || !pair_.mark_of) return false;
-        const std::string standing = companion_mark(pair_.mark_of, target).mark;
-        return !standing.empty() && (standing == mark || (!main.path.empty() && marks_.bears(main.path, standing)));
+        const mark_read standing = companion_mark(pair_.mark_of, target);
+        if ((*unread = standing.error)) return false;
+        return !standing.mark.empty() &&
+               (standing.mark == mark || (!main.path.empty() && marks_.bears(main.path, standing.mark, unread)));
     }
 
     void remove_twin(const std::string& path, const std::string& target) {
@@ -1458,6 +1512,9 @@ private:
             if (S_ISDIR(t.st.st_mode)) continue;
             if (paired(t.name.final) && files_.mark_of && S_ISREG(t.st.st_mode)) {
                 const mark_read read = companion_mark(files_.mark_of, t.path);
+                // Gone since it was listed: another settled it, and nothing
+                // is decided about it.
+                if (read.gone) continue;
                 const file_pair pair = pair_of(t.name.final);
                 const main_place main =
                     read.error || read.mark.empty() ? main_place{} : find_main(pair, read.mark, marks, listed_);
@@ -1614,6 +1671,22 @@ std::vector<held_file> settle_folder(const std::string& folder, const folder_fil
     return folder_settling(folder, files, locked, notes).run();
 }
 
+mark_read mark_read::after(int err, const std::string& path) {
+    if (err == 0) return mark_read();
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0) {
+        if (errno != ENOENT && errno != ENOTDIR) return failed(err);
+        mark_read gone;
+        gone.gone = true;
+        return gone;
+    }
+    return S_ISREG(st.st_mode) ? failed(err) : mark_read();
+}
+
 void set_safe_file_step_hook(safe_file_step_hook hook) { g_step_hook.store(hook); }
+
+int step_verdict(const char* step_name, const std::string& path, const std::string& from) {
+    return step(step_name, path, from);
+}
 
 } // namespace psys

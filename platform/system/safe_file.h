@@ -39,7 +39,10 @@
 //       goes back to the name where nothing stands there, and otherwise
 //       stays held, named in error.log, for a start; a companion's whole
 //       temporary file stays for a start to put beside its main (unless
-//       what stands at its name is not this user's to take at all).
+//       what stands at its name is not this user's to take at all: not the
+//       player's, I6, or, in a folder with the sticky bit, a file of another
+//       user's, which only its owner may move; as what stands there says,
+//       never the failed step's error number).
 //   I6  Only the player's files. A file, link, FIFO or folder of another
 //       user's (one who does not count in the folder: counts_in_folder) is
 //       never read, held, kept, merged, settled, removed, narrowed or counted
@@ -62,8 +65,9 @@
 //       main is alone is it removed. Beside a main that a companion standing
 //       there names too, the one standing stays. A companion goes only once
 //       its main's going is durable (a folder sync first). Where a read this
-//       rests on fails (its mark, a main's that may be its, the folder's
-//       names), where it goes cannot be told: it stays where it is, said.
+//       rests on fails (its mark, a main's that may be its, that of the
+//       companion standing where it would go, the folder's names), where it
+//       goes cannot be told: it stays where it is, said.
 //   I8  A start without the lock takes no running copy's work: it only puts
 //       a held file back at its name where nothing stands there (in the
 //       folder's way, never replacing; in the look way as its writes do), a
@@ -275,6 +279,17 @@
 // words (a second name, a temporary name of a write that did not finish, a
 // token, bytes that stand elsewhere, a companion of no main, one whose main
 // has its own beside it).
+// A read that a start or a write decides from (a folder's names, a mark)
+// and that fails is judged by what stands at the name, never by its error
+// number alone. One a signal cut (EINTR) is read again. A name an open
+// finds no regular file at, or says is gone, is looked at again: where
+// nothing stands, another settled it since it was listed, and nothing is
+// decided about it; where what stands is no regular file, it bears no mark;
+// where a regular file stands, what it names cannot be told, and what rests
+// on it stays where it is, said (I7). A listing that began and then failed,
+// with whatever error (ENOENT too), is cut short: no name it gave is taken,
+// nothing is decided from it, and it is said; only where no folder stands
+// has a folder no names. Nothing is removed because an open failed.
 //
 // 6. What this assumes, and what it does not handle
 //   6.1 rename, renameat2, link and unlink each act on a name in one step
@@ -554,7 +569,9 @@ bool write_file_whole(const std::string& path, const void* data, size_t size, st
 
 // A mark as read from a file: "" for none (a file that bears none, or is
 // not whole), or, where the read failed, why (an errno): what such a file
-// names cannot be told, and nothing is decided from it.
+// names cannot be told, and nothing is decided from it; or gone: nothing
+// stood at the name when it was read (another settled it since it was
+// listed), and nothing is decided about it either.
 struct mark_read {
     // A reader that returns text has read it.
     mark_read(std::string text = {}) : mark(std::move(text)) {}
@@ -563,19 +580,21 @@ struct mark_read {
         read.error = why;
         return read;
     }
-    // After an open or a read that gave nothing, errno: none where no
-    // regular file stands there (nothing, a link, a folder's part, a FIFO,
-    // or no error at all), else failed.
-    static mark_read after(int err) {
-        const bool nothing = err == 0 || err == EINTR || err == ENOENT || err == ENOTDIR || err == ELOOP || err == ENXIO;
-        return nothing ? mark_read() : failed(err);
-    }
+    // After an open or a read of the file at path that gave nothing, errno
+    // (0: it gave no error, and what it opened was no regular file, or ended
+    // early), judged by what stands at the name now, never by the number
+    // alone: gone where nothing stands; none where what stands is no regular
+    // file (a link, a folder, a FIFO); failed where a regular file stands,
+    // whatever the number (EINTR too, a signal's: such a read is read again).
+    static mark_read after(int err, const std::string& path);
     std::string mark;
     int error = 0;
+    bool gone = false;
 };
 using mark_of_companion = std::function<mark_read(const std::string& path)>;
 // A main file and the companion written with it (full paths); mark_of reads
-// the main's mark a companion bears.
+// the main's mark a companion bears (a read that fails with EINTR, a
+// signal's, is read again).
 struct file_pair {
     std::string main;
     std::string companion;
@@ -647,9 +666,15 @@ std::vector<held_file> settle_folder(const std::string& folder, const folder_fil
 // it all the same with the value's negation (a reply lost after the step).
 // A test may end the process there, or run another copy's write first.
 // Once a commit has put the new file at its name it is called with
-// "committed", which is no step. It is called with "read" too, with the
-// folder, before a settling or a keep reads the folder's names: a listing
-// that fails, as any value but 0 makes it, decides nothing. Null removes it.
+// "committed", which is no step. It is called with "read" too before an
+// open that reads: of a folder, before its names are listed (every listing
+// goes through list_folder); of a file, before its mark is read (a
+// companion's by the pair's reader); and with "read on" before each read
+// past that open: a listing's next name (from: the name read last, "" for
+// none yet), a file's bytes (from: their offset; not a companion's, which
+// its reader reads). Any value but 0 fails such a read with that errno
+// (its negation, for a negative one), as the file system would. Null
+// removes it.
 using safe_file_step_hook = int (*)(const char* step, const std::string& path, const std::string& from);
 void set_safe_file_step_hook(safe_file_step_hook hook);
 

@@ -414,16 +414,20 @@ TEST_F(CrashSafety, WhatAnotherCopyWroteIsNeverReplacedUnkept) {
 // ---- what a start says --------------------------------------------------------
 
 // The step hook's refusal of a step at one path: a move, link or rename to
-// or from it (a place), its removal, or a read of the folder's names; the
-// first g_RefusedPast such steps run.
+// or from it (a place), its removal, an open that reads it or a read past
+// that open, or the folder's listing once it read its name ("list"); the
+// first g_RefusedPast such steps run, then g_RefusedTimes fail (< 0: all).
 std::string g_RefusedPath;
 const char* g_RefusedStep = "place";
-int g_RefusedWith = EACCES, g_RefusedPast = 0;
+int g_RefusedWith = EACCES, g_RefusedPast = 0, g_RefusedTimes = -1;
 int RefuseAt(const char* step, const std::string& path, const std::string& from) {
     const bool place = std::strcmp(step, "move") == 0 || std::strcmp(step, "link") == 0 || std::strcmp(step, "rename") == 0;
-    const bool refused = std::strcmp(g_RefusedStep, "place") == 0 ? place : std::strcmp(step, g_RefusedStep) == 0;
-    const bool at = path == g_RefusedPath || (place && from == g_RefusedPath);
-    return refused && at && g_RefusedPast-- <= 0 ? g_RefusedWith : 0;
+    const bool list = std::strcmp(g_RefusedStep, "list") == 0;
+    const bool refused = std::strcmp(g_RefusedStep, "place") == 0 ? place
+                         : list                                   ? std::strcmp(step, "read on") == 0
+                                                                  : std::strcmp(step, g_RefusedStep) == 0;
+    const bool at = list ? path + "/" + from == g_RefusedPath : path == g_RefusedPath || (place && from == g_RefusedPath);
+    return refused && at && g_RefusedPast-- <= 0 && (g_RefusedTimes < 0 || g_RefusedTimes-- > 0) ? g_RefusedWith : 0;
 }
 
 // A thumbnail naming the save whose mark is given, in the copy's colour.
@@ -480,6 +484,7 @@ TEST_F(CrashSafety, AStartSaysWhatItDoesWithEachFile) {
         size_t merged = 0;
         int refusedWith = EACCES;
         int refusedPast = 0;
+        int refusedTimes = -1;
     } rows[] = {
         {"a held file where nothing stands", {{held, "X"}}, "", {back("userconf.dat")}, {},
          {{"userconf.dat", "X"}, {held, ""}}},
@@ -575,6 +580,38 @@ TEST_F(CrashSafety, AStartSaysWhatItDoesWithEachFile) {
          {{finished, ""}, {"thumb005.png.changed", ""}, {"thumb005.png", ""}}, "read", true, 0, EIO, 1},
         {"without the lock, a finished thumbnail beside another save",
          {{"gamedata005.gd", "another save"}, {finished, thumb}}, "", {}, {}, finishedLeft, "place", false},
+        // A read that fails is judged by what stands at the name, never by
+        // its error alone: one a signal cut is read again; where the file
+        // an open says is gone stands, or a read of it fails, what it names
+        // cannot be told, and nothing resting on it is decided: it stays,
+        // said.
+        {"a finished thumbnail whose open a signal cuts", finishedBeside, finished, {}, {placed},
+         {{"thumb005.png", thumb}, {finished, ""}}, "read", true, 0, EINTR, 0, 1},
+        {"a finished thumbnail whose save's second open a signal cuts", finishedBeside, "gamedata005.gd", {}, {placed},
+         {{"thumb005.png", thumb}, {finished, ""}}, "read", true, 0, EINTR, 1, 1},
+        {"a finished thumbnail an open says is gone", finishedBeside, finished,
+         {failed(finished, "No such file or directory")}, {}, finishedLeft, "read", true, 0, ENOENT},
+        {"a finished thumbnail whose save an open says is gone", finishedBeside, "gamedata005.gd",
+         {failed(finished, "No such file or directory")}, {}, {{finished, thumb}, {"thumb005.png", ""}}, "read", true,
+         0, ENOENT},
+        {"a finished thumbnail whose save's read fails", finishedBeside, "gamedata005.gd",
+         {failed(finished, "Input/output error")}, {}, {{finished, thumb}, {"thumb005.png", ""}}, "read on", true, 0, EIO},
+        {"a held thumbnail of a kept save, an open saying it is gone, beside a picture naming nothing",
+         {{"gamedata005.gd", "another save"}, {"gamedata005.gd.changed", save}, {"thumb005.png", "png naming nothing"},
+          {thumbHeld, thumb}},
+         thumbHeld, {failed(thumbHeld, "No such file or directory")}, {}, {{thumbHeld, thumb}, {"thumb005.png.changed", ""}},
+         "read", true, 0, ENOENT},
+        // A listing that began and then failed, whatever the error, is cut
+        // short: nothing is decided from it, and it is said.
+        {"the folder's names cut once by a signal", {{part, "part"}}, part, {}, {unfinished(part)}, {{part, ""}}, "list",
+         true, 0, EINTR, 0, 1},
+        {"the folder's names cut short after a temporary file's (ENOENT)", {{part, "part"}}, part,
+         {"片付けられませんでした(" + dir_.str() + ":No such file or directory)"}, {}, {{part, "part"}}, "list", true, 0,
+         ENOENT},
+        {"a held thumbnail whose save was kept, the companions' listing cut short (ENOENT)",
+         {{"gamedata005.gd", "another save"}, {"gamedata005.gd.1-aa.held", save}, {thumbHeld, thumb}},
+         "gamedata005.gd.changed", {kept("gamedata005.gd.changed"), failed(thumbHeld, "No such file or directory")}, {},
+         {{thumbHeld, thumb}, {"gamedata005.gd.changed", save}}, "list", true, 0, ENOENT},
     };
     const std::vector<unsigned char> orphan = ThumbnailNaming("h:0000000000000000:1", 1);
     const std::vector<unsigned char> named = ThumbnailNaming(psys::mark_of_bytes(save.data(), save.size()), 1);
@@ -596,6 +633,7 @@ TEST_F(CrashSafety, AStartSaysWhatItDoesWithEachFile) {
         g_RefusedStep = row.refusedStep;
         g_RefusedWith = row.refusedWith;
         g_RefusedPast = row.refusedPast;
+        g_RefusedTimes = row.refusedTimes;
         psys::set_safe_file_step_hook(RefuseAt);
         psys::set_folder_locked(dir_.str(), row.locked);
         std::optional<qtest::UnreadableFile> unreadable;

@@ -96,6 +96,7 @@ struct Copy {
     int steps = 0;
     int pauseAt = 0, endAt = 0, failAt = 0;  // 0: never
     int failActs = 0;                        // the failing step acts all the same, and fails with this
+    int failWith = EIO;                      // ... or fails, not acting, with this
     std::function<void()> meanwhile;
     bool ended = false;
     std::vector<std::string> stepNames;
@@ -274,7 +275,7 @@ int OnStep(const char* step, const std::string& path, const std::string& from) {
     SweepState& s = g_Sweep;
     // A read leaves nothing an end or a power cut could: copies end and
     // fail only at steps that act.
-    if (Is(step, "read")) return 0;
+    if (Is(step, "read") || Is(step, "read on")) return 0;
     if (const int refused = Refused(s.way, step, from)) return refused;
     // Outside the look way a move after a look is taken only with the lock
     // (I2).
@@ -300,7 +301,7 @@ int OnStep(const char* step, const std::string& path, const std::string& from) {
     c->stepNames.push_back(Is(step, "rename") && from.ends_with(".tmp") ? "rename<" : step);
     ++s.steps;
     // A step that fails changes nothing a power cut could keep.
-    if (c->steps == c->failAt) return c->failActs ? -c->failActs : EIO;
+    if (c->steps == c->failAt) return c->failActs ? -c->failActs : c->failWith;
     if (s.power) s.power->Before();
     return 0;
 }
@@ -637,7 +638,8 @@ protected:
         int j = 0, i = 0, k = 0, s = 0, f = 0, m = 0;
         Other y = Other::Copy;
         bool locked = false, held = false, power = false, startCuts = false, check = true;
-        int acts = 0;  // the errno step f fails with where it acts all the same
+        int acts = 0;     // the errno step f fails with where it acts all the same
+        int with = EIO;   // ... and where it does not act
     };
     struct Outcome {
         std::vector<std::string> x, y, start, unlockedStart;
@@ -661,7 +663,7 @@ protected:
         Copy x("copy " + std::to_string(cut)),
             y(at.y == Other::Start ? "a start without the lock" : at.y == Other::Restore ? "a backup put back"
                                                                                         : "copy " + std::to_string(3 - cut));
-        x.pauseAt = at.j, x.endAt = at.i, x.failAt = at.f, x.failActs = at.acts;
+        x.pauseAt = at.j, x.endAt = at.i, x.failAt = at.f, x.failActs = at.acts, x.failWith = at.with;
         y.endAt = at.k;
         // A copy's write of the kind, and what it returned when.
         const auto write = [&](Copy& c, Holders& h) {
@@ -935,11 +937,14 @@ protected:
     // A copy alone whose step f fails (EIO) for each f that syncs or changes
     // a name, with the lock and without: a sync that fails fails the write
     // (I4), which says so; a commit that fails after taking the old file
-    // puts it back (I5); nothing is lost. A step that changes a name may
-    // also act and fail all the same: with a file system's own error, or
-    // with what the call sent again after its reply was lost finds (a
-    // link's new name taken, any other step's name gone): the write goes on
-    // from what stands, and where it fails its file stands, and is told so.
+    // puts it back (I5); nothing is lost, nor where a step that changes a
+    // name is refused (EACCES) though nothing stands there that this user
+    // may not take: a thumbnail's temporary file stays for a start. A step
+    // that changes a name may also act and fail all the same: with a file
+    // system's own error, or with what the call sent again after its reply
+    // was lost finds (a link's new name taken, any other step's name gone):
+    // the write goes on from what stands, and where it fails its file
+    // stands, and is told so.
     int StepsFailing(const std::vector<Kind>& kinds, const std::vector<Way>& ways) {
         int cases = 0;
         ForEach(kinds, ways, [&](const Kind& kind, const Way& way, bool before, const std::string& where) {
@@ -949,12 +954,15 @@ protected:
                     const std::string& step = alone.x[size_t(f) - 1];
                     const bool sync = step == "sync" || step == "sync folder";
                     if (!sync && (!ChangesAName(step) || step == "open")) continue;
-                    for (const int acts : {0, EIO, step == "link" ? EEXIST : ENOENT}) {
-                        if (acts && sync) continue;
+                    const std::pair<int, int> failures[] = {
+                        {EIO, 0}, {EACCES, 0}, {EIO, EIO}, {EIO, step == "link" ? EEXIST : ENOENT}};
+                    for (const auto& [with, acts] : failures) {
+                        if ((acts || with != EIO) && sync) continue;
                         SCOPED_TRACE(where + (locked ? ", locked" : "") + ": step " + std::to_string(f) + " (" + step +
-                                     (acts ? ") acting and failing: " + std::string(std::strerror(acts)) : ") failing"));
-                        const Outcome out =
-                            Run(kind, way, before, 1, {.f = f, .y = Other::None, .locked = locked, .acts = acts});
+                                     (acts ? ") acting and failing: " : ") failing: ") +
+                                     std::strerror(acts ? acts : with));
+                        const Outcome out = Run(kind, way, before, 1,
+                                                {.f = f, .y = Other::None, .locked = locked, .acts = acts, .with = with});
                         if (sync) {
                             EXPECT_FALSE(*out.xReturned);
                         }
@@ -970,7 +978,7 @@ protected:
                         // Without the lock, another copy's save may come
                         // after the look that puts back what was taken,
                         // and before that step: it is not replaced.
-                        if (!locked && !acts && !sync && f < int(out.x.size()))
+                        if (!locked && !acts && with == EIO && !sync && f < int(out.x.size()))
                             Run(kind, way, before, 1, {.j = f + 1, .f = f, .locked = locked});
                         ++cases;
                         if (HasFailure()) return;

@@ -133,9 +133,9 @@ TEST(KeptFiles, AHeldFileIsKeptOnceUnderTheFirstFreeNumber) {
         bool goneMeanwhile = false;  // ... or the held name goes: a start without the lock put it back, and
                                      // a write took it again under a name of its own
     };
-    const auto rule = [](const char* why, unsigned limit, const char* beside = "") {
+    const auto rule = [](const char* why, unsigned limit, const char* beside = "", unsigned long long compared = ~0ull) {
         psys::keep_rule r;
-        r.why = why, r.limit = limit, r.beside = beside;
+        r.why = why, r.limit = limit, r.beside = beside, r.compared = compared;
         return r;
     };
     std::vector<unsigned> all998, all999, eight;
@@ -151,6 +151,8 @@ TEST(KeptFiles, AHeldFileIsKeptOnceUnderTheFirstFreeNumber) {
         {"999 kept before", all999, small, other, rule("changed", 999), outcome::no_name, 0},
         {"the thumbnail's first kept name taken", {}, small, other, rule("changed", 999, "companion"), outcome::kept, 2, {1}},
         {"the bytes that stand at its name", {}, small, small, rule("changed", 999), outcome::same_bytes, 0},
+        {"the bytes that stand at its name, as many as are compared", {}, small, small, rule("changed", 999, "", 100),
+         outcome::same_bytes, 0},
         {"the bytes of one kept past a gap", {}, small, other, rule("changed", 999), outcome::same_bytes, 0, {}, 3},
         {"bytes that differ from those at its name only in the last of 20 KiB", {}, Filled(20 << 10, 'h'),
          Filled(20 << 10, 's'), rule("changed", 999), outcome::kept, 1},
@@ -305,7 +307,8 @@ TEST(Companions, EachGoesWithTheMainItWasWrittenWith) {
         kind said = kind::put_back;                             // the first note
         const char* lacks = "";
         const char* also = "";  // "end after the take", "intrude", "refuse the place", "with the lock",
-                                // "t another user's", "refuse the read of <name, hand or .>"
+                                // "t another user's", "refuse the read of <name, hand or .>",
+                                // "keep s as it is read"
         int result = 0;
         was main = was::not_known;
         unsigned keptWith = 0;
@@ -357,6 +360,12 @@ TEST(Companions, EachGoesWithTheMainItWasWrittenWith) {
          {{"t.changed", ""}}, kind::failed, "", "refuse the read of .", EIO},
         {"no mark, the main at its name beside one whose mark cannot be read", {{"s", "B"}, {"t", "{Z}|z"}}, "|n",
          {{"t", "{Z}|z"}}, kind::failed, "", "refuse the read of t", EIO},
+        {"no mark, the main at its name unread, beside one naming another", {{"s", "B"}, {"t", "{Z}|z"}}, "|n",
+         {{"t", "{Z}|z"}}, kind::failed, "", "refuse the read of s", EACCES},
+        {"a hash, its main at its name, beside one whose mark cannot be read", {{"s", "A"}, {"t", "{Z}|z"}}, "{A}|h",
+         {{"t", "{Z}|z"}}, kind::failed, "", "refuse the read of t", EIO},
+        {"a hash, its main kept by another as it is read", {{"s", "A"}}, "{A}|h", {{"t", ""}}, kind::failed, "",
+         "keep s as it is read", ENOENT},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -392,6 +401,8 @@ TEST(Companions, EachGoesWithTheMainItWasWrittenWith) {
             if (also == "intrude" && places && !intruded) intruded = qtest::WriteText(path, intruder);
             if (also == "refuse the place" && places) return EACCES;
             if (also == "refuse the read of ." && std::strcmp(step, "read") == 0 && path == dir.str()) return EIO;
+            if (also == "keep s as it is read" && std::strcmp(step, "read") == 0 && path == at("s"))
+                return fs::rename(path, at("s.changed")), ENOENT;
             return 0;
         });
         psys::set_folder_locked(dir.str(), std::string(row.also) == "with the lock");
