@@ -163,11 +163,13 @@ namespace {
 // whether its file took its name all the same.
 GxString g_FailureForPlayer;
 bool g_FailedWriteStands = false;
+bool g_KeptDamaged = false;
 
 } // namespace
 
 GxString GxPersistFile::FailureForPlayer() { return g_FailureForPlayer; }
 bool GxPersistFile::FailedWriteStands() { return g_FailedWriteStands; }
+bool GxPersistFile::KeptDamaged() { return g_KeptDamaged; }
 void GxPersistFile::SetFailureForPlayer(const GxString& reason, bool stands) {
     g_FailureForPlayer = reason;
     g_FailedWriteStands = !reason.empty() && stands;
@@ -237,6 +239,7 @@ public:
              const GxPersistFile::BeforeCommit& beforeCommit) {
         if (outcome_) *outcome_ = GxPersistFile::Outcome{};
         GxPersistFile::SetFailureForPlayer({});
+        g_KeptDamaged = false;
         for (int turn = 1;; ++turn) {
             psys::safe_file file;
             if (!Open(file)) return false;
@@ -417,6 +420,7 @@ private:
             if (seen && known_->IsUnread(path_)) {
                 u32 number = 0;
                 keep(held, true, &number);
+                g_KeptDamaged = g_KeptDamaged || number != 0;
                 if (outcome_ && number) {
                     outcome_->keptNumber = number;
                     outcome_->keptDamaged = true;

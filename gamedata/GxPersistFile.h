@@ -180,6 +180,10 @@ public:
     // with another copy's file merged): the game says it was saved, and
     // what failed.
     static bool FailedWriteStands();
+    // Whether the last write of this process kept what stood at its name,
+    // which would not load, as "<name>.damaged" (or a numbered such name),
+    // for the game's notice. Main thread only.
+    static bool KeptDamaged();
     // Sets them: a write of a file that goes with a save game (its
     // thumbnail) fails or succeeds too. Empty for a success.
     static void SetFailureForPlayer(const GxString& reason, bool stands = false);
