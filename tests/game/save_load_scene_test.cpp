@@ -340,8 +340,7 @@ TEST_F(SaveLoad, DamagedSavesAreRefusedAndThePlayGoesOn) {
         const std::string quick = (SaveDir() / "gamedata_quick.gd").string();
         EXPECT_TRUE(!c.unreadable || log_.Contains("読む権限のないファイルのため、読み込みも置き換えもしません(" + quick));
         EXPECT_TRUE(!c.unreadable || log_.Contains("「chmod u+rw " + quick + "」")) << log_.Text();
-        std::vector<std::string> kept;
-        if (!c.whole) kept.push_back("読み込めなかったセーブを「.damaged」の付いた名前で残しました");
+        const std::vector<std::string> kept(!c.whole, "読み込めなかったセーブを「.damaged」の付いた名前で残しました");
         const auto refused = [&](const char* failed) {
             return c.unreadable ? std::vector<std::string>{failed, "読めないファイルがセーブファイルの名前にあります"} : kept;
         };
@@ -359,8 +358,7 @@ TEST_F(SaveLoad, DamagedSavesAreRefusedAndThePlayGoesOn) {
         closed.clear();
         for (const char* name : {"gamedata002.gd", "gamedata_quick.gd"}) {
             const fs::path file = SaveDir() / name, aside = file.string() + ".damaged";
-            const bool quickOwn = file.string() == quick && !c.quickBytes.empty();
-            const std::vector<unsigned char>& stood = quickOwn ? c.quickBytes : c.bytes;
+            const auto& stood = file.string() == quick && !c.quickBytes.empty() ? c.quickBytes : c.bytes;
             EXPECT_TRUE(!c.unreadable || qtest::ReadBytes(file) == stood) << name;
             EXPECT_EQ(fs::exists(aside), !c.whole) << name;
             EXPECT_TRUE(c.whole || qtest::ReadBytes(aside) == stood) << name;
