@@ -547,6 +547,11 @@ void GxAddSaveFailureNotice(const GxString& text, const GxString& stood) {
     if (!why.empty()) GxAddSystemNotice(why, GxString(), 0, kWhite);
 }
 
+void GxAddKeptDamagedNotice() {
+    if (GxPersistFile::KeptDamaged())
+        GxAddSystemNotice(u"読み込めなかったセーブを「.damaged」の付いた名前で残しました", GxString(), 0, 0xFFFFFFFF);
+}
+
 void GxAddUserNotice(const GxString& text, const GxString& iconName, s32 iconAlign, u32 textColor) {
     if (GxUserData* data = GxUserData::Get())
         data->m_NoticeList.push_back(MakeNotice(text, iconName, iconAlign, textColor, kSoundNotice1));

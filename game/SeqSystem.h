@@ -114,5 +114,8 @@ void GxAddUserNotice(const GxString& text, const GxString& iconName, s32 iconAli
 // it took its name) and stood is given: one notice, stood and then the
 // reason ("セーブしましたが、...").
 void GxAddSaveFailureNotice(const GxString& text, const GxString& stood = {});
+// The system notice that the last save kept the file it replaced, which
+// would not load, under a ".damaged" name; nothing where it kept none.
+void GxAddKeptDamagedNotice();
 // Empties the user notices; a user notice on screen finishes its slide.
 void GxClearUserNotices();

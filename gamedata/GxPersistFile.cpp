@@ -18,7 +18,21 @@
 #include <vector>
 
 void GxPersistFile::KnownFiles::Saw(const GxString& path, const psys::file_status* status, const std::string& mark) {
-    m_Seen[path] = {status ? std::optional<psys::file_status>(*status) : std::nullopt, status ? mark : std::string()};
+    Seen& seen = m_Seen[path];
+    // A judgement holds for the very file it was made of, however often
+    // that is seen again (the save page reads its head at every look).
+    const bool judged = seen.judged && seen.status && status && psys::same_file(*seen.status, *status);
+    seen = {status ? std::optional<psys::file_status>(*status) : std::nullopt, status ? mark : std::string(), judged};
+}
+
+void GxPersistFile::KnownFiles::Wrote(const GxString& path, const psys::file_status& status, const std::string& mark) {
+    ClearUnread(path);
+    Saw(path, &status, mark);
+    m_Seen[path].judged = true;
+}
+
+void GxPersistFile::KnownFiles::MarkJudged(const GxString& path) {
+    if (const auto it = m_Seen.find(path); it != m_Seen.end()) it->second.judged = true;
 }
 
 void GxPersistFile::KnownFiles::SawRead(const GxString& path, const psys::file_status& status, const std::string& mark) {
@@ -37,15 +51,17 @@ void GxPersistFile::KnownFiles::SawAsItStands(const GxString& path) {
     // One too large to be read is never the player's to load either.
     const bool readable = status.kind == psys::file_kind::regular && status.size <= kMaxFileBytes;
     SawRead(path, status, readable ? psys::mark_of_file(native) : std::string());
-    m_Seen[path].unjudged = true;
 }
 
 bool GxPersistFile::KnownFiles::Unjudged(const GxString& path) const {
-    const auto it = m_Seen.find(path);
-    if (it == m_Seen.end() || !it->second.unjudged) return false;
+    if (IsUnread(path)) return false;
     const std::string native = GxToNativePath(path);
     psys::file_status now;
-    return psys::status_of(native, &now) && !ChangedSince(path, &now, native);
+    if (!psys::status_of(native, &now)) return false;
+    const auto it = m_Seen.find(path);
+    // One another copy wrote since this holder saw the path is kept as
+    // changed, whatever it holds.
+    return it == m_Seen.end() || (!it->second.judged && !ChangedSince(path, &now, native));
 }
 
 std::string GxPersistFile::KnownFiles::MarkOf(const GxString& path, const psys::file_status& status) const {
@@ -147,11 +163,13 @@ namespace {
 // whether its file took its name all the same.
 GxString g_FailureForPlayer;
 bool g_FailedWriteStands = false;
+bool g_KeptDamaged = false;
 
 } // namespace
 
 GxString GxPersistFile::FailureForPlayer() { return g_FailureForPlayer; }
 bool GxPersistFile::FailedWriteStands() { return g_FailedWriteStands; }
+bool GxPersistFile::KeptDamaged() { return g_KeptDamaged; }
 void GxPersistFile::SetFailureForPlayer(const GxString& reason, bool stands) {
     g_FailureForPlayer = reason;
     g_FailedWriteStands = !reason.empty() && stands;
@@ -221,6 +239,7 @@ public:
              const GxPersistFile::BeforeCommit& beforeCommit) {
         if (outcome_) *outcome_ = GxPersistFile::Outcome{};
         GxPersistFile::SetFailureForPlayer({});
+        g_KeptDamaged = false;
         for (int turn = 1;; ++turn) {
             psys::safe_file file;
             if (!Open(file)) return false;
@@ -263,8 +282,7 @@ public:
             for (const psys::held_file& h : std::exchange(carried_, {})) psys::drop_held(h);
             bool again = false;
             const bool settled = SettleHeld(file, turn, &again);
-            known_->ClearUnread(path_);
-            known_->Saw(path_, &file.written(), file.mark());
+            known_->Wrote(path_, file.written(), file.mark());
             keepWhole_ = false;
             if (!settled) return false;
             if (!again) {
@@ -379,10 +397,7 @@ private:
             outcome_->held = outcome_->held || file.held_any();
         }
         // A file that took its name is this holder's, whatever came after.
-        if (known_ && file.placed()) {
-            known_->ClearUnread(path_);
-            known_->Saw(path_, &file.written(), file.mark());
-        }
+        if (known_ && file.placed()) known_->Wrote(path_, file.written(), file.mark());
         return false;
     }
 
@@ -405,6 +420,7 @@ private:
             if (seen && known_->IsUnread(path_)) {
                 u32 number = 0;
                 keep(held, true, &number);
+                g_KeptDamaged = g_KeptDamaged || number != 0;
                 if (outcome_ && number) {
                     outcome_->keptNumber = number;
                     outcome_->keptDamaged = true;
@@ -525,7 +541,11 @@ std::unique_ptr<GxContentReaderBase> GxPersistFile::Open(const GxString& path, G
     }
     if (known && !seenMark.empty()) known->Saw(path, &status, seenMark);
     else if (known) known->SawRead(path, status, psys::mark_of_bytes(buffer->GetData(), buffer->GetSize()));
-    if (buffer->GetSize() == 0) return nullptr;
+    // Nothing in it to load: a file all the same, kept by the write over it.
+    if (buffer->GetSize() == 0) {
+        GxWriteErrorLog(u"%s/ファイルが空です(%s)\n", who, path);
+        return refuse();
+    }
     std::unique_ptr<GxContentReaderBase> reader;
     const char* magic = binaryMagic;
     if (textMagic && buffer->GetHeadByte() == 'T') {

@@ -47,11 +47,19 @@ public:
         // The same for bytes read from the file as it stood (status): their
         // mark counts only where the file still stands so.
         void SawRead(const GxString& path, const psys::file_status& status, const std::string& mark);
-        // Sees the file as it stands now, with its bytes' mark: bytes no
-        // load has judged.
+        // Sees the file as it stands now, with its bytes' mark.
         void SawAsItStands(const GxString& path);
-        // Whether the file at path stands as SawAsItStands last saw it (its
-        // very bytes), no load or write of this holder's having judged them.
+        // The file this holder wrote, as its write left it: its own bytes,
+        // which load.
+        void Wrote(const GxString& path, const psys::file_status& status, const std::string& mark);
+        // The file last seen at path loads: a load or its check read it
+        // whole. The judgement holds while the file stands as seen.
+        void MarkJudged(const GxString& path);
+        // Whether a file stands at path that no load, check or write of this
+        // holder's has judged (seen at the start, or only its head read), or
+        // one it never saw: a write over it judges it first. False for one
+        // marked unread, and for one another copy wrote since this holder
+        // saw the path (kept as changed, whatever it holds).
         bool Unjudged(const GxString& path) const;
         // The mark of the bytes of the file last seen with this status ("":
         // seen otherwise, or its bytes not known).
@@ -74,7 +82,7 @@ public:
         struct Seen {
             std::optional<psys::file_status> status;
             std::string mark;
-            bool unjudged = false;
+            bool judged = false;
         };
         std::set<GxString> m_Unread, m_Refused;
         std::map<GxString, Seen> m_Seen;
@@ -150,8 +158,8 @@ public:
     // verbose reader on it past the header: the text reader when textMagic is
     // given and the first byte is 'T', otherwise the binary reader with
     // binaryMagic. The reader's complaints name the file. Null when nothing
-    // is at the path, the file is empty, or it cannot be read, is too large or
-    // has another magic; in the last three cases the file is marked unread
+    // is at the path, or the file is empty, cannot be read, is too large or
+    // has another magic; in the last four cases the file is marked unread
     // in known and one line naming it is logged (under who, or by the
     // reader). A file that is another user's or that the player may not read
     // is not read at all, nor marked: one line (once per known) says whose
@@ -172,6 +180,10 @@ public:
     // with another copy's file merged): the game says it was saved, and
     // what failed.
     static bool FailedWriteStands();
+    // Whether the last write of this process kept what stood at its name,
+    // which would not load, as "<name>.damaged" (or a numbered such name),
+    // for the game's notice. Main thread only.
+    static bool KeptDamaged();
     // Sets them: a write of a file that goes with a save game (its
     // thumbnail) fails or succeeds too. Empty for a success.
     static void SetFailureForPlayer(const GxString& reason, bool stands = false);

@@ -456,11 +456,11 @@ void GxUserData::SeeFiles(const std::vector<GxString>& paths) {
 
 bool GxUserData::SaveGameData(const GxString& path, bool binary, GxPersistFile::Outcome* outcome,
                               const GxPersistFile::BeforeCommit& beforeCommit, const GxString& keptBeside) {
-    // A save the start saw that nothing has read since (the quick save, which
-    // no page shows before it is saved over) is judged first as a load
-    // judges it: one that would not load is named and kept as damaged by
-    // this write, as a slot's the page could not read is. One another copy
-    // wrote since is kept as changed, unread.
+    // What stands at the name is judged first as a load judges it, unless
+    // this holder judged that very file already (loaded it, checked it or
+    // wrote it): a save the start saw, or whose head alone the save page
+    // read, that would not load is named and kept as damaged by this write.
+    // One another copy wrote since is kept as changed, unread.
     if (m_Known.Unjudged(path)) CheckGameData(path);
     return GxPersistFile::Write(path, binary, binary ? "BGD" : "TGD", kSaveWho, [&](GxContentWriterBase& w) {
         WritePlayRecord(w);
@@ -498,7 +498,8 @@ bool GxUserData::LoadGameData(const GxString& path, bool readAll) {
     }
     if (GxCoreBase* core = Core()) core->CallModulesReadUserData(&r, path, readAll);
     const bool whole = sound && r.GetErrorCount() == 0;
-    if (!whole) m_Known.MarkUnread(path);
+    if (whole) m_Known.MarkJudged(path);
+    else m_Known.MarkUnread(path);
     return whole;
 }
 
@@ -508,7 +509,8 @@ bool GxUserData::CheckGameData(const GxString& path) {
         GxPersistFile::Open(path, &buffer, "TGD", "BGD", u"GxUserData::CheckGameData", &m_Known);
     if (!reader) return false;
     const bool sound = CheckStoredForm(*reader);
-    if (!sound) m_Known.MarkUnread(path);
+    if (sound) m_Known.MarkJudged(path);
+    else m_Known.MarkUnread(path);
     return sound;
 }
 

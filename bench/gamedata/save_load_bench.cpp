@@ -1,6 +1,7 @@
 // Saving and loading a save game with a 100-entry backlog and 3,000 script
 // flags, the save with its 128 x 96 thumbnail, on one core, each save over
-// the slot's last. The baseline
+// the slot's last; then each over a save this run did not write, which the
+// save page listed, and which the save judges first as a load would. The baseline
 // writes and reads the same number of bytes the plainest way (one write of
 // the bytes to a temporary file, synced and renamed; one read back), so the
 // ratio shows what the stored form costs beyond the disk itself.
@@ -16,6 +17,7 @@
 #include "script/GxMoaWorkerEx.h"
 #include "support/StandInMainScene.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -80,6 +82,22 @@ int main() {
         ok &= GxSaveSlot::Save(game, saveDir, 1, pixels, GxSaveSlot::kThumbnailWidth, GxSaveSlot::kThumbnailHeight);
     });
     const GxString path = GxSaveSlot::GameDataPath(saveDir, 1);
+    // Its time moved, as another session's save stands, seen at the start and
+    // its head read by the page: not the file this run wrote.
+    double listed = 1e30;
+    for (int i = 0; i < kRuns; ++i) {
+        std::filesystem::last_write_time(dir / "gamedata001.gd",
+                                         std::filesystem::last_write_time(dir / "gamedata001.gd") - std::chrono::hours(1));
+        game.SeeFiles({path});
+        GxGameDataHeader header;
+        ok &= game.ReadGameDataHeader(path, &header);
+        const double t0 = qbench::NowMs();
+        ok &= GxSaveSlot::Save(game, saveDir, 1, pixels, GxSaveSlot::kThumbnailWidth, GxSaveSlot::kThumbnailHeight);
+        listed = std::min(listed, qbench::NowMs() - t0);
+    }
+    // Replaced as the player's own: nothing kept.
+    ok &= std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()) == 2;
+    const double judge = qbench::BestOf(kRuns, [&] { ok &= game.CheckGameData(path); });
     const double load = qbench::BestOf(kRuns, [&] { ok &= game.LoadGameData(path, true); });
     // What was loaded is what was saved.
     GxMoaVariable& flags = g_pMoaMainWorker()->FindVariable(u"flags")->m_Value;
@@ -99,6 +117,7 @@ int main() {
                 kFlags, thumb.size());
     std::printf("save + thumbnail: %.2f ms (target 20), %.1fx the plain write of the same bytes (%.2f ms)\n", save,
                 save / rawWrite, rawWrite);
+    std::printf("save over a listed save: %.2f ms, of which its judgement alone takes %.2f ms\n", listed, judge);
     std::printf("load:             %.2f ms (target 20), %.1fx the plain read of the same bytes (%.3f ms)\n", load,
                 load / rawRead, rawRead);
     GxMoaShutdown();

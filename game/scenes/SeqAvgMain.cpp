@@ -906,10 +906,11 @@ void SeqAvgMain::ResetPlayScene() {
 bool SeqAvgMain::QuickSave() {
     GxCoreBase* core = GetCore();
     GxUserData* data = Data();
-    if (core && data && data->SaveGameData(GxSaveSlot::QuickSavePath(core->GetSaveDir(), Config()), true))
-        return true;
-    GxAddSaveFailureNotice(u"クイックセーブに失敗しました", u"クイックセーブしました");
-    return false;
+    const bool saved =
+        core && data && data->SaveGameData(GxSaveSlot::QuickSavePath(core->GetSaveDir(), Config()), true);
+    if (!saved) GxAddSaveFailureNotice(u"クイックセーブに失敗しました", u"クイックセーブしました");
+    if (core && data) GxAddKeptDamagedNotice();
+    return saved;
 }
 
 void SeqAvgMain::CaptureThumbnail() {

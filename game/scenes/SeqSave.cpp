@@ -38,6 +38,7 @@ void SeqSave::OnConfirmed(s32 n, GxTaskBase*) {
         if (GxUserConfig* settings = GxUserConfig::Get()) settings->m_LastGameDataFileNum = n;
     RefreshPage();
     if (!saved) GxAddSaveFailureNotice(u"セーブに失敗しました", u"セーブしました");
+    GxAddKeptDamagedNotice();
     if (!stands) return;
     // The slot stands; the settings and the permanent data that go with it
     // are told apart when they fail.

@@ -277,13 +277,14 @@ TEST_F(SaveLoad, DamagedSavesAreRefusedAndThePlayGoesOn) {
         std::vector<unsigned char> bytes;
         std::vector<unsigned char> quickBytes;  // when the quick save differs
         bool unreadable = false;  // the files do not open
+        bool whole = false;       // their bytes load: the scene they name is refused
     } cases[] = {
         // First, so that no failed load before it has marked its files.
-        {"whole but not to be opened", whole, {}, true},
-        {"resuming on a scene the game lacks", resuming(u"SeqNowhere"), {}},
-        {"resuming on the scene that loads it", resuming(u"SeqLoad"), resuming(u"SeqQuickLoad")},
-        {"resuming on the resident scene", resuming(u"SeqSystem"), {}},
-        {"resuming on no scene", resuming(u""), {}},
+        {"whole but not to be opened", whole, {}, true, true},
+        {"resuming on a scene the game lacks", resuming(u"SeqNowhere"), {}, false, true},
+        {"resuming on the scene that loads it", resuming(u"SeqLoad"), resuming(u"SeqQuickLoad"), false, true},
+        {"resuming on the resident scene", resuming(u"SeqSystem"), {}, false, true},
+        {"resuming on no scene", resuming(u""), {}, false, true},
         {"empty", {}, {}},
         {"another kind of file", {'B', 'C', 'D', 0, 0, 0, 100}, {}},
         {"cut off halfway", std::vector<unsigned char>(whole.begin(), whole.begin() + whole.size() / 2), {}},
@@ -300,7 +301,7 @@ TEST_F(SaveLoad, DamagedSavesAreRefusedAndThePlayGoesOn) {
         Notices();
         const size_t logSize = data_->m_MessageLog.size();
         // The load screen.
-        qtest::WriteBytes(SaveDir() / "gamedata001.gd", c.bytes);
+        for (const char* name : {"gamedata001.gd", "gamedata002.gd"}) qtest::WriteBytes(SaveDir() / name, c.bytes);
         qtest::WriteBytes(SaveDir() / "gamedata_quick.gd", c.quickBytes.empty() ? c.bytes : c.quickBytes);
         std::list<qtest::UnreadableFile> closed;
         for (const char* name : {"gamedata001.gd", "gamedata002.gd", "gamedata_quick.gd"}) {
@@ -331,30 +332,39 @@ TEST_F(SaveLoad, DamagedSavesAreRefusedAndThePlayGoesOn) {
         EXPECT_EQ(Notices(), std::vector<std::string>{"クイックロードに失敗しました"});
         EXPECT_EQ(data_->m_MessageLog.size(), logSize);
         EXPECT_EQ(Layer(u"$GLOBALFADE:SeqAvgMain")->GetAlpha(), 0);
-        if (!c.unreadable) continue;
         // A file the player may not read is not damaged: named with how to
         // give it back, neither read nor written over nor renamed, and the
-        // saves over it fail, said (slot 2 only shown).
+        // saves over it fail, said. One that would not load is kept by the
+        // save over it, said, the quick save's whose quick load failed and
+        // slot 2's the save page only listed; whole bytes are replaced.
         const std::string quick = (SaveDir() / "gamedata_quick.gd").string();
-        EXPECT_TRUE(log_.Contains("読む権限のないファイルのため、読み込みも置き換えもしません(" + quick)) << log_.Text();
-        EXPECT_TRUE(log_.Contains("「chmod u+rw " + quick + "」")) << log_.Text();
+        EXPECT_TRUE(!c.unreadable || log_.Contains("読む権限のないファイルのため、読み込みも置き換えもしません(" + quick));
+        EXPECT_TRUE(!c.unreadable || log_.Contains("「chmod u+rw " + quick + "」")) << log_.Text();
+        const std::vector<std::string> kept(!c.whole, "読み込めなかったセーブを「.damaged」の付いた名前で残しました");
+        const auto refused = [&](const char* failed) {
+            return c.unreadable ? std::vector<std::string>{failed, "読めないファイルがセーブファイルの名前にあります"} : kept;
+        };
         Press(u"btn_qsave");
         Frames(5);
-        EXPECT_EQ(Notices(),
-                  (std::vector<std::string>{"クイックセーブに失敗しました", "読めないファイルがセーブファイルの名前にあります"}));
+        EXPECT_EQ(Notices(), refused("クイックセーブに失敗しました"));
         Press(u"btn_save");
         ASSERT_TRUE(UntilScene(u"SeqSave"));
-        EXPECT_TRUE(Screen(u"SeqSave")->GetHeader(1).unreadable);
+        EXPECT_EQ(Screen(u"SeqSave")->GetHeader(1).unreadable, c.unreadable);
         Confirm(u"SeqSave", u"$UI:SeqSave", 1);
-        EXPECT_FALSE(Screen(u"SeqSave")->GetHeader(1).valid);
+        EXPECT_NE(Screen(u"SeqSave")->GetHeader(1).valid, c.unreadable);
         PressIn(u"$UI:SeqSave", u"btn_back");
         ASSERT_TRUE(UntilScene(u"SeqAvgMain"));
-        Notices();
+        EXPECT_EQ(Notices(), refused("セーブに失敗しました"));
         closed.clear();
         for (const char* name : {"gamedata002.gd", "gamedata_quick.gd"}) {
-            EXPECT_EQ(qtest::ReadBytes(SaveDir() / name), c.bytes) << name;
-            EXPECT_FALSE(fs::exists(SaveDir() / (std::string(name) + ".damaged"))) << name;
+            const fs::path file = SaveDir() / name, aside = file.string() + ".damaged";
+            const auto& stood = file.string() == quick && !c.quickBytes.empty() ? c.quickBytes : c.bytes;
+            EXPECT_TRUE(!c.unreadable || qtest::ReadBytes(file) == stood) << name;
+            EXPECT_EQ(fs::exists(aside), !c.whole) << name;
+            EXPECT_TRUE(c.whole || qtest::ReadBytes(aside) == stood) << name;
         }
+        for (const auto& entry : fs::directory_iterator(SaveDir()))
+            if (entry.path().extension() == ".damaged") fs::remove(entry.path());
     }
     // Still playable.
     const std::string shown = Shown();

@@ -252,11 +252,12 @@ TEST_F(SystemScene, NoticesComeOneAtATimeTheSystemsFirst) {
         }
     GxPersistFile::SetFailureForPlayer({});
     std::vector<GxString> texts = {u"ロードに失敗しました", u"クイックロードに失敗しました",
-                                   u"サウンドデバイスを開けないため、音声なしで動作しています"};
+                                   u"サウンドデバイスを開けないため、音声なしで動作しています",
+                                   u"読み込めなかったセーブを「.damaged」の付いた名前で残しました"};
     for (const GxNoticeParam& n : System()->GetSystemNotices()) texts.push_back(n.m_Text);
-    ASSERT_EQ(texts[4], u"セーブフォルダに書き込む権限がありません");
+    ASSERT_EQ(texts[5], u"セーブフォルダに書き込む権限がありません");
     GxVector4 at;
-    for (int i = 0; i < 400 && !(system->GetText() == texts[4] && at.y == 8.0f); ++i) {
+    for (int i = 0; i < 400 && !(system->GetText() == texts[5] && at.y == 8.0f); ++i) {
         Pass();
         system->GetWorldPos(&at);
     }

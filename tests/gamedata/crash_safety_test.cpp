@@ -56,12 +56,14 @@ void KillAtCommit() {
 
 // Each writer of the game data, with a check that what a file holds loads,
 // and, for a file the game saves over without loading it first (the quick
-// save), the only look it takes before: the start's.
+// save, a slot the pages list), the only looks it takes before: the
+// start's, a page's; a slot's thumbnail.
 struct Writer {
     const char* file;
     std::function<bool()> save;
     std::function<bool()> load;
     std::function<void()> seen = {};
+    const char* thumb = nullptr;
 };
 
 class CrashSafety : public SaveGame {
@@ -129,19 +131,32 @@ TEST_F(CrashSafety, AWriterKilledBeforeTheRenameLeavesTheOldFile) {
 // A file that would not load is kept aside, under its name and ".damaged",
 // by the first save over it: after the new bytes are on the disk, so that a
 // writer killed in between leaves the old file where it was. The load's
-// line names the file; the quick save, which only the start saw, is judged
-// by its save as a load would. A later damage is kept beside the copies
-// kept before, under a number of its own, linked or moved, never over them;
-// a folder, in the link way too, where a link of it is refused (a move that
-// refuses to replace takes it, I2); a FIFO, or the player's own link to a
-// save cut short, as it stands.
+// line names the file; the quick save, which only the start saw, and a
+// slot whose head alone a page read, or whose load the page refused, are
+// judged by their save as a load would, a slot's thumbnail kept beside it.
+// A later damage is kept beside the copies kept before, under a number of
+// its own, linked or moved, never over them; a folder, in the link way too,
+// where a link of it is refused (a move that refuses to replace takes it,
+// I2); a FIFO, or the player's own link to a save cut short, as it stands;
+// an empty file, as it is.
 TEST_F(CrashSafety, AFileThatWouldNotLoadIsKeptAsideByTheSaveOverIt) {
     Play();
     static bool s_Links;
-    const GxString quick = GxSaveSlot::QuickSavePath(core_.GetSaveDir(), *core_.m_Config);
+    const GxString saveDir = core_.GetSaveDir();
+    const GxString quick = GxSaveSlot::QuickSavePath(saveDir, *core_.m_Config);
+    const GxString slot2 = GxSaveSlot::GameDataPath(saveDir, 2), slot3 = GxSaveSlot::GameDataPath(saveDir, 3);
+    const auto saveSlot = [&](s32 n) {
+        return GxSaveSlot::Save(game_, saveDir, n, reinterpret_cast<const u8*>(Picture(rounds_).data()), 128, 96);
+    };
+    GxGameDataHeader header;
     std::vector<Writer> writers = Writers();
     writers.push_back({"gamedata_quick.gd", [&] { return game_.SaveGameData(quick, true); },
                        [&] { return game_.LoadGameData(quick, true); }, [&] { game_.SeeFiles({quick}); }});
+    writers.push_back({"gamedata002.gd", [&] { return saveSlot(2); }, [&] { return game_.LoadGameData(slot2, true); },
+                       [&] { game_.SeeFiles({slot2}), game_.ReadGameDataHeader(slot2, &header); }, "thumb002.png"});
+    writers.push_back({"gamedata003.gd", [&] { return saveSlot(3); }, [&] { return game_.LoadGameData(slot3, true); },
+                       [&] { game_.SeeFiles({slot3}), game_.CheckGameData(slot3), game_.ReadGameDataHeader(slot3, &header); },
+                       "thumb003.png"});
     qtest::TempDir outside;
     for (const bool links : {false, true})
     for (const Writer& w : writers) {
@@ -157,8 +172,8 @@ TEST_F(CrashSafety, AFileThatWouldNotLoadIsKeptAsideByTheSaveOverIt) {
         psys::set_safe_file_step_hook(linkWay);
         ASSERT_TRUE(w.save());
         const auto whole = Bytes(w.file);
-        auto header = whole;
-        header[1] = 'X';
+        auto magic = whole;
+        magic[1] = 'X';
         const std::vector<unsigned char> cut(whole.begin(), whole.begin() + whole.size() / 2);
         enum class Stands { Bytes, Folder, Fifo, Link };
         struct Damage {
@@ -166,11 +181,13 @@ TEST_F(CrashSafety, AFileThatWouldNotLoadIsKeptAsideByTheSaveOverIt) {
             std::vector<unsigned char> bytes;  // of the file, or the one the link leads to
             Stands stands = Stands::Bytes;
         } damages[] = {
-            {"one byte of the header", header},
+            {"one byte of the header", magic},
             {"a folder in its place", {}, Stands::Folder},
             {"cut short", cut},
             {"a FIFO in its place", {}, Stands::Fifo},
             {"a link to a save cut short", cut, Stands::Link},
+            {"cut at nine tenths", {whole.begin(), whole.begin() + whole.size() * 9 / 10}},
+            {"empty", {}},
         };
         std::vector<fs::path> kept;
         for (const Damage& d : damages) {
@@ -189,6 +206,7 @@ TEST_F(CrashSafety, AFileThatWouldNotLoadIsKeptAsideByTheSaveOverIt) {
                 fs::create_symlink(target, file);
                 break;
             }
+            const std::vector<unsigned char> picture = w.thumb ? Bytes(w.thumb) : std::vector<unsigned char>();
             qtest::LogCapture log;
             if (w.seen) {
                 w.seen();
@@ -224,6 +242,9 @@ TEST_F(CrashSafety, AFileThatWouldNotLoadIsKeptAsideByTheSaveOverIt) {
                 EXPECT_EQ(fs::is_symlink(aside), d.stands == Stands::Link);
                 EXPECT_TRUE(log.Contains(aside.string() + "として残しました")) << log.Text();
             }
+            if (w.thumb) {
+                EXPECT_EQ(Bytes(std::string(w.thumb) + number + ".damaged"), picture) << "its picture beside it";
+            }
             EXPECT_TRUE(w.load());
             // Only the first save after the failed load keeps a copy.
             kept.push_back(aside);
@@ -234,7 +255,7 @@ TEST_F(CrashSafety, AFileThatWouldNotLoadIsKeptAsideByTheSaveOverIt) {
                           entry.path().extension() == ".damaged";
             EXPECT_EQ(copies, kept.size());
         }
-        EXPECT_EQ(Bytes(kept[0].filename().string()), header) << "the first copy kept stays";
+        EXPECT_EQ(Bytes(kept[0].filename().string()), magic) << "the first copy kept stays";
         EXPECT_EQ(psys::folder_way(dir_.str()), links ? psys::write_way::link : psys::write_way::exchange);
     }
     psys::set_safe_file_step_hook(nullptr);
