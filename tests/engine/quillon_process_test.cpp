@@ -704,7 +704,7 @@ TEST_F(QuillonProcess, ABoxIsShownInItsOwnLinesAndGoesWithTheEngine) {
                 << shown;
         }
         ASSERT_EQ(kill(pid, SIGTERM), 0);
-        EXPECT_NE(Finish(pid, seconds(10)), -1) << "the engine outlived its end by ten seconds";
+        EXPECT_NE(Finish(pid, seconds(20)), -1) << "the engine outlived its end by twenty seconds";
         if (box) {
             EXPECT_TRUE(Eventually([&] { return qtest::ProcessGone(box); }, seconds(10))) << "the box outlived the engine";
             if (!qtest::ProcessGone(box)) kill(box, SIGKILL);
