@@ -10,6 +10,7 @@
 #include "game/GxGameSound.h"
 #include "game/GxGlobalRenderTargets.h"
 #include "graphics/GxTexture.h"
+#include "io/GxStringParse.h"
 #include "game/GxIconIndex.h"
 #include "game/GxOpenScriptLine.h"
 #include "gamedata/GxPersistFile.h"
@@ -296,20 +297,11 @@ TEST_F(SystemScene, NoticesComeOneAtATimeTheSystemsFirst) {
         for (const GxString& line : lines) broken += GxToUtf8(line) + " / ";
         EXPECT_LE(s32(lines.size()) * size, height) << broken;
         keepsTheRules(lines, broken);
-        // A box says each paragraph in lines of its own, by the same rules
-        // (the end's box gives what failed, then why).
-        for (size_t from = 0; from <= text.size();) {
-            const size_t feed = std::min(text.find_first_of(u"|\n", from), text.size());
-            const GxString boxed = GxMessageBoxLines(GxStringView(text).substr(from, feed - from));
-            std::vector<GxString> boxLines;
-            for (size_t b = 0; b <= boxed.size();) {
-                const size_t e = std::min(boxed.find(u'\n', b), boxed.size());
-                boxLines.push_back(boxed.substr(b, e - b));
-                b = e + 1;
-            }
-            keepsTheRules(boxLines, GxToUtf8(boxed));
-            from = feed + 1;
-        }
+        // A box breaks it by the same rules (the end's box says each failure
+        // and its reason as these notices do).
+        std::vector<GxString> boxLines;
+        GxSplitStringAll(&boxLines, GxMessageBoxLines(text), u"\n");
+        keepsTheRules(boxLines, GxToUtf8(GxMessageBoxLines(text)));
         // The ink, and that of the last line (the block is centred down).
         const int lastTop = top + (height - s32(lines.size()) * size) / 2 + (s32(lines.size()) - 1) * size;
         int x0 = 1024, y0 = 96, x1 = -1, y1 = -1, lastLeft = 1024, lastRight = -1;
