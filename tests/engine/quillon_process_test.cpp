@@ -686,34 +686,22 @@ TEST_F(QuillonProcess, ABoxIsShownInItsOwnLinesAndGoesWithTheEngine) {
         }
         const pid_t pid = Start(game_, "run.out", env);
         pid_t box = 0;
-        if (atTheEnd) {
-            ASSERT_TRUE(Booted(save)) << ReadText(temp_.path() / "run.out");
-        } else {
-            std::string shown;
-            ASSERT_TRUE(Eventually(
-                [&] {
-                    box = ChildOf(pid);
-                    shown = box ? ReadText("/proc/" + std::to_string(box) + "/cmdline") : "";
-                    return shown.starts_with(std::string("zenity\0", 7));
-                },
-                seconds(30)))
-                << ReadText(temp_.path() / "run.out");
-            EXPECT_NE(shown.find(std::string("--no-wrap\0", 10)), std::string::npos) << shown;
-            EXPECT_NE(shown.find("--text=インストールフォルダにセーブフォルダ\n[QuillonSample_SAVE]を作成しました。"),
-                      std::string::npos)
-                << shown;
-        }
+        std::string shown;
+        const auto boxUp = [&] {
+            shown = (box = ChildOf(pid)) ? ReadText("/proc/" + std::to_string(box) + "/cmdline") : "";
+            return shown.starts_with(std::string("zenity\0", 7));
+        };
+        ASSERT_TRUE(atTheEnd ? Booted(save) : Eventually(boxUp, seconds(30))) << ReadText(temp_.path() / "run.out");
+        const std::string lines = "--text=インストールフォルダにセーブフォルダ\n[QuillonSample_SAVE]を作成しました。";
+        EXPECT_TRUE(atTheEnd || shown.find(std::string("--no-wrap\0", 10) + "--title=Quillon Sample" + '\0' + lines) !=
+                                    std::string::npos)
+            << shown;
         ASSERT_EQ(kill(pid, SIGTERM), 0);
         EXPECT_NE(Finish(pid, seconds(20)), -1) << "the engine outlived its end by twenty seconds";
-        if (box) {
-            EXPECT_TRUE(Eventually([&] { return qtest::ProcessGone(box); }, seconds(10))) << "the box outlived the engine";
-            if (!qtest::ProcessGone(box)) kill(box, SIGKILL);
-        }
-        if (atTheEnd) {
-            const std::string log = ReadUtf16File(save / "error.log");
-            EXPECT_NE(log.find("userconf.dat"), std::string::npos) << log;
-            EXPECT_NE(ReadText(temp_.path() / "run.out").find("設定の保存に失敗しました"), std::string::npos);
-        }
+        EXPECT_TRUE(!box || Eventually([&] { return qtest::ProcessGone(box); }, seconds(10))) << "the box outlived it";
+        if (box && !qtest::ProcessGone(box)) kill(box, SIGKILL);
+        EXPECT_TRUE(!atTheEnd || (ReadUtf16File(save / "error.log").find("userconf.dat") != std::string::npos &&
+                                  ReadText(temp_.path() / "run.out").find("設定の保存に失敗しました") != std::string::npos));
     }
 }
 
