@@ -160,6 +160,12 @@ bool GxCore::Initialize() {
         return false;
     }
 
+    // Said before the logs are opened: a log of someone who does not count
+    // there gives way only to a copy that holds the lock, this one's first
+    // lines too.
+    const std::string savesNative = m_SaveDir.empty() ? std::string(".") : GxToNativePath(m_SaveDir);
+    psys::set_folder_locked(savesNative, exclusive, m_SaveFolderLock.others_hold_folder());
+
     // From here every way out of start-up, and the destructor, finalises.
     m_Holding = true;
     m_UserConfig = std::make_unique<GxUserConfig>(this);
@@ -184,9 +190,8 @@ bool GxCore::Initialize() {
     // folder the files go to the game's own, named as the writers name it.
     std::vector<psys::held_file> heldPermanent;
     {
-        const std::string native = m_SaveDir.empty() ? std::string(".") : GxToNativePath(m_SaveDir);
         std::string way;
-        const psys::write_way chosen = psys::folder_way(native, &way);
+        const psys::write_way chosen = psys::folder_way(savesNative, &way);
         // The folder as the player names it, without the closing '/'.
         GxWriteDebugLog(u"GxCore/セーブフォルダへの書き込み方法(%s:%s)\n",
                         m_SaveDir.empty() ? workingFolder : m_SaveDir.substr(0, m_SaveDir.size() - 1),
@@ -200,7 +205,6 @@ bool GxCore::Initialize() {
                                 : u"GxCore/セーブフォルダをロックできないため、同時に動く他のコピーが書き込んだファイルは"
                                   u"「.changed」の付いた名前で残します\n");
         }
-        psys::set_folder_locked(native, exclusive);
         heldPermanent = GxSaveSlot::RecoverLeftovers(m_SaveDir, *m_SystemConfig, exclusive);
     }
 

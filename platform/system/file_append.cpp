@@ -74,10 +74,11 @@ int replace_log(const std::string& path, const char* kept, std::string* error) {
 
 // A log of someone who does not count in the folder may be the log of
 // another copy's player, beside which this copy runs: only a copy that holds
-// the folder's lock, beside which no copy of another's writes there, takes
-// its name.
+// the folder's lock, and found no process it does not count holding the
+// folder (root's copy beside the player's in root's folder with the sticky
+// bit), takes its name.
 bool anothers_log(const std::string& folder, judged owner) {
-    return owner == judged::does_not_count && !folder_locked(folder);
+    return owner == judged::does_not_count && (!folder_locked(folder) || others_beside(folder));
 }
 
 // Where a file system refuses to append (fusefat refuses a write that starts
@@ -137,6 +138,19 @@ std::string append_to_file(const std::string& path, std::string_view prefix, std
         // Removed since (the game deletes its logs): made after all.
         if (fd < 0 && errno == ENOENT) made = (fd = make_log(path)) >= 0;
         else if (fd < 0 && errno == ELOOP) made = (fd = replace_log(path, kLinkKept, &error)) >= 0;
+        else if (fd < 0 && (errno == EACCES || errno == EPERM)) {
+            // One this user may not open is judged by whose it is, as one
+            // it may: a log of someone who does not count gives way all the
+            // same.
+            const int why = errno;
+            struct stat st {};
+            if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+                owner_judged(folder, st.st_uid, st.st_gid) == judged::does_not_count) {
+                if (anothers_log(folder, judged::does_not_count)) return kOthersFile;
+                made = (fd = replace_log(path, kOthersFile, &error)) >= 0;
+            }
+            if (fd < 0 && error.empty()) errno = why;
+        }
     }
     if (fd < 0) return error.empty() ? std::strerror(errno) : error;
     struct stat st {};

@@ -266,6 +266,9 @@ holding held_by(int fd, const struct stat& st, const judging& j) {
 // Why a copy runs without the save folder's lock.
 constexpr const char* kNotReplaced = "could not be replaced";
 constexpr const char* kNotOpenToAll = "not open to every user who counts in the folder";
+constexpr const char* kOpenWider = "open to users who do not count in the folder";
+constexpr const char* kNextStands = "another file stands at its next name";
+constexpr const char* kNotPutBack = "another file stood at its name when it was replaced, and could not be put back";
 constexpr const char* kTheirs = "not the player's lock, and held by a process that does not count in the folder";
 constexpr const char* kNotPlayers = "not the player's lock";
 constexpr const char* kOpenToOthers = "open to users who do not count in the folder and named elsewhere too";
@@ -502,7 +505,9 @@ private:
         if (held_ && why_.empty()) {
             const reach_fit fit = folder_reach_fit(fd_, folder_);
             if (fit.reaches && !fit.wider) return result::alone;
-            without(kNotOpenToAll);
+            // Where the file system cannot narrow a mode (FAT) it reaches
+            // further, whatever this copy gave it.
+            without(fit.reaches ? kOpenWider : kNotOpenToAll);
         }
         return result::without;
     }
@@ -585,7 +590,7 @@ private:
         while (anything_at(next)) {
             step("waiting", file_);
             const next_found n = look_at_next(next, st_, j_);
-            if (n.what == next_found::stays) without(kNotReplaced + (": " + n.why));
+            if (n.what == next_found::stays) without(kNextStands + (": " + n.why));
             if (n.what != next_found::replacer) break;
             if (std::chrono::steady_clock::now() - start > std::chrono::milliseconds(kReplacerWaitMs))
                 return look_result::refused;
@@ -665,7 +670,7 @@ private:
             if (::renameat2(AT_FDCWD, next.c_str(), AT_FDCWD, file_.c_str(), RENAME_EXCHANGE) == 0)
                 return give_up(again(kChanging));
             // It stays where it is, and this copy holds what now stands at the name.
-            without(kNotReplaced + (": " + std::string(std::strerror(errno))));
+            without(kNotPutBack + (": " + std::string(std::strerror(errno))));
         } else if (m == moved::exchanged) {
             ::unlink(next.c_str());
         }
@@ -754,10 +759,15 @@ bool instance_lock::acquire_folder(const std::string& path) {
     const int folder_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder_fd >= 0) {
         struct stat st {};
-        const holders h = ::fstat(folder_fd, &st) == 0 ? held_by(folder_fd, st, j).who : holders::unknown;
-        if (h == holders::none) folder_fd_ = folder_fd;
+        const holding h = ::fstat(folder_fd, &st) == 0 ? held_by(folder_fd, st, j) : holding{holders::unknown};
+        if (h.who == holders::none) folder_fd_ = folder_fd;
         else ::close(folder_fd);
-        if (h == holders::counts) return refused();
+        if (h.who == holders::counts) return refused();
+        // A process not seen to count (or that no start can judge) may, by
+        // its own rule of who counts, be a copy of another player's, whose
+        // lock file is not this copy's to see: the player's copy in root's
+        // folder with the sticky bit, beside a start under sudo.
+        others_hold_folder_ = h.who == holders::not_counting || (h.who == holders::unknown && h.error == 0);
     }
 
     folder_start start(folder, j);
@@ -786,6 +796,7 @@ bool instance_lock::failed(std::string why) {
 
 void instance_lock::release() {
     busy_ = false;
+    others_hold_folder_ = false;
     failure_.clear();
     // Removed while still held: a start that opened it before then locks a
     // file no longer at the name, and looks again.

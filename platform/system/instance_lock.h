@@ -58,7 +58,9 @@ public:
     // player's is held by a process not seen to count or may be held where
     // no start can see, such a second name was held (and replaced where this
     // copy may), another file stood at the name or another start made or
-    // removed its next name at every look, or the file system has no locks;
+    // removed its next name at every look, a file at its next name stays
+    // while this copy holds it, the fresh file reaches further than the
+    // file system lets it narrow (FAT), or the file system has no locks;
     // it may still hold the lock file, which copies that open it see. In a
     // folder with the sticky bit the lock file goes when the lock is
     // released: others who may make files there and count this copy may not
@@ -68,6 +70,10 @@ public:
 
     void release();
     bool busy() const { return busy_; }
+    // Whether a process this copy does not see to count held the folder at
+    // the start: it may be another player's copy, which runs beside this one
+    // whether or not this one holds the lock.
+    bool others_hold_folder() const { return others_hold_folder_; }
     const std::string& failure() const { return failure_; }
 
     // The lock file of a title: the title with '/' and control characters
@@ -90,6 +96,7 @@ private:
     // The lock file, where it goes when the lock is released.
     std::string file_;
     bool busy_ = false;
+    bool others_hold_folder_ = false;
     std::string failure_;
 };
 

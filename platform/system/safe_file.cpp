@@ -394,6 +394,7 @@ struct folder_state {
     bool probed = false;
     write_way way = write_way::exchange;
     bool locked = false;
+    bool others_beside = false;
 };
 
 std::mutex g_folders_mutex;
@@ -672,9 +673,17 @@ write_way folder_way(const std::string& folder, std::string* said) {
     return state.way;
 }
 
-void set_folder_locked(const std::string& folder, bool locked) {
+void set_folder_locked(const std::string& folder, bool locked, bool others_beside) {
     std::lock_guard<std::mutex> lock(g_folders_mutex);
-    g_folders[folder_key(folder)].locked = locked;
+    folder_state& state = g_folders[folder_key(folder)];
+    state.locked = locked;
+    state.others_beside = others_beside;
+}
+
+bool others_beside(const std::string& folder) {
+    std::lock_guard<std::mutex> lock(g_folders_mutex);
+    const auto it = g_folders.find(folder_key(folder));
+    return it != g_folders.end() && it->second.others_beside;
 }
 
 bool folder_locked(const std::string& folder) {

@@ -369,9 +369,12 @@ enum class write_way { exchange, link, move, look };
 // the first time this process writes or settles there. said, when given, is
 // that way in a few Japanese words, for a line of the game's own.
 write_way folder_way(const std::string& folder, std::string* said = nullptr);
-// This process now holds (or no longer holds) the folder's lock (6.2).
-void set_folder_locked(const std::string& folder, bool locked);
+// This process now holds (or no longer holds) the folder's lock (6.2);
+// others_beside: a process not seen to count holds the folder all the same
+// (instance_lock::others_hold_folder), perhaps a copy of another player's.
+void set_folder_locked(const std::string& folder, bool locked, bool others_beside = false);
 bool folder_locked(const std::string& folder);
+bool others_beside(const std::string& folder);
 // Every folder's way and lock forgotten (the process's reset; tests).
 void forget_folders();
 // The folder as every writer and start of this process names it: "" and

@@ -194,6 +194,7 @@ TEST_F(Logs, ALogReachesNoFurtherThanItsFolder) {
         enum { Plain, HardLink, Theirs, Link, LinkToNothing } stood = Plain;
         bool locked = false;  // this copy holds the folder's lock
         uid_t writer = 0;     // the folder's owner, who writes and removes the log; 0: this process
+        bool beside = false;  // a process this copy does not count holds the folder
     } rows[] = {
         {"a private folder", 0700, 022, 0, 0600},
         {"a folder others may read", 0755, 022, 0, 0600},
@@ -215,6 +216,9 @@ TEST_F(Logs, ALogReachesNoFurtherThanItsFolder) {
          0644, Row::Theirs},
         {"the same in a shared folder of the writer's, who is not root", 01777, 022, 0644, 0644, Row::Theirs, false,
          65533},
+        {"the same, the folder's lock held: replaced", 01777, 022, 0644, 0600, Row::Theirs, true, 65533},
+        {"the same, the folder's lock held, another user holding the folder", 01777, 022, 0644, 0644, Row::Theirs, true,
+         0, true},
     };
     fs::permissions(dir.path(), fs::perms(0711));
     int n = 0;
@@ -239,8 +243,8 @@ TEST_F(Logs, ALogReachesNoFurtherThanItsFolder) {
         ASSERT_EQ(row.writer ? chown(folder.c_str(), row.writer, row.writer) : 0, 0);
         ASSERT_EQ(chmod(folder.c_str(), row.folder), 0);
         // Left, it is still there as it stood once the start has removed the logs.
-        const bool left = row.stood == Row::Theirs && !row.locked;
-        psys::set_folder_locked(folder.string(), row.locked);
+        const bool left = row.stood == Row::Theirs && (!row.locked || row.beside);
+        psys::set_folder_locked(folder.string(), row.locked, row.beside);
         umask(row.umask);
         const auto write = [&] {
             GxSetDebugLogPath(dir.u16(name + "/debug.log"));

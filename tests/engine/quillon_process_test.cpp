@@ -831,8 +831,11 @@ TEST_F(QuillonProcess, TheSaveFolderStaysThePlayersWhoeverRunsTheGame) {
         return names;
     };
     // Another user's permanent data, with a read line of its own, planted
-    // under a held name a copy of the player's could have left.
+    // under a held name a copy of the player's could have left, and his log
+    // at the debug log's name.
     const auto plant = [&](uid_t uid, const std::vector<gid_t>& groups) {
+        fs::remove(save / "debug.log");
+        EXPECT_EQ(qtest::AsUser(uid, uid, groups, [&] { return qtest::WriteText(save / "debug.log", "his") ? 0 : 1; }), 0);
         GxUserDataPerman theirs(nullptr);
         theirs.SetReadedMessage(u"planted", 1);
         const fs::path made = temp_.path() / "planted.dat";
@@ -946,6 +949,11 @@ TEST_F(QuillonProcess, TheSaveFolderStaysThePlayersWhoeverRunsTheGame) {
                 EXPECT_TRUE(after.count(key) && w < after.at(key).size() && (after.at(key)[w] & words[w]) == words[w])
                     << GxToUtf8(key);
         EXPECT_FALSE(after.count(u"planted")) << "another user's file merged";
+        // His log gives way to the copy that holds the lock from its first line.
+        if (row.planted) {
+            EXPECT_NE(ReadUtf16File(save / "debug.log").find("GxCore/セーブフォルダへの書き込み方法"), std::string::npos)
+                << ReadText(temp_.path() / "next.out");
+        }
         EXPECT_EQ(qtest::ReadBytes(save / "gamedata_quick.gd"), quick);
         // What a start leaves: files written while the folder was shared
         // narrowed with it.

@@ -270,9 +270,12 @@ std::unique_ptr<Child> Held(const fs::path& path, const User& user, int operatio
 
 constexpr const char* kGameFile = "permanent.dat";
 
-// A start's outcome: 'x' holding the lock alone, 'b' refused as busy, '-'
+// A start's outcome: 'x' holding the lock alone, 'o' the same with a process
+// it does not see to count holding the folder, 'b' refused as busy, '-'
 // running without the lock.
-char Outcome(const psys::instance_lock& lock, bool alone) { return lock.busy() ? 'b' : alone ? 'x' : '-'; }
+char Outcome(const psys::instance_lock& lock, bool alone) {
+    return lock.busy() ? 'b' : !alone ? '-' : lock.others_hold_folder() ? 'o' : 'x';
+}
 
 // A copy of the game as the user, started on the save folder: it makes the
 // folder where asked (as a first start does), takes the folder's lock and,
@@ -557,7 +560,8 @@ TEST_F(InstanceLock, TheSaveFoldersLockFileTakesTheFoldersReachAndChangesNothing
              Plant(p, 0644, 65533, 65533);
              Plant(NextName(p), 0644, 65532, 65532);
          },
-         0644, kFolders, 65533, 65533, {}, 65534, nullptr, 65533, "could not be replaced: <next>: Operation not permitted"},
+         0644, kFolders, 65533, 65533, {}, 65534, nullptr, 65533,
+         "another file stands at its next name: <next>: Operation not permitted"},
         // A next name the copy may not open it can neither hold nor remove.
         {"a link at the lock file's name in the player's 1777 folder, a stranger's 0600 file at its next name",
          fs::perms(01777),
@@ -761,7 +765,7 @@ TEST_F(InstanceLock, WhoCanLockAndWriteInEachLayout) {
         // D holds the folder's lock as a user the list names, reading only.
         {"0777, its access list naming a user who may only read, who locks it",
          layout(0777, kPlayer.gid, "u::rwx,u:65534:r-x,g::rwx,m::rwx,o::rwx", &kMember),
-         "P:x D:b E:b R:b game:w-w lock:w-w then:x"},
+         "P:o D:b E:b R:b game:w-w lock:w-w then:o"},
         {"2770 narrowed to 2750, a member holding the lock file it opened before",
          narrowedUnderAMember(Taker::Itself), "P:x D:b E:- R:b game:w-- lock:w-- then:x"},
         {"2770 narrowed to 2750, a member locking the lock file it opened before by a process gone since",
@@ -843,7 +847,7 @@ TEST_F(InstanceLock, WhoCanLockAndWriteInEachLayout) {
              ASSERT_EQ(chmod(f.c_str(), 0700), 0);
              ASSERT_EQ(kept.back()->step(), 'y');
          },
-         "P:x D:- E:- R:b game:w-- lock:w-- then:x"},
+         "P:o D:- E:- R:b game:w-- lock:w-- then:o"},
         {"0755 shared as 2770, a reader locking it through the descriptor it opened before",
          [&](const fs::path& f) {
              MakeFolder(f, 0755);
@@ -852,14 +856,14 @@ TEST_F(InstanceLock, WhoCanLockAndWriteInEachLayout) {
              sharedAs(02770)(f);
              ASSERT_EQ(kept.back()->step(), 'y');
          },
-         "P:x D:b E:- R:b game:ww- lock:ww- then:x"},
+         "P:o D:b E:- R:b game:ww- lock:ww- then:o"},
         // Readers by the read bits: a 0744 folder can be opened, not searched.
         {"0744, a reader locking it", layout(0744, kPlayer.gid, nullptr, &kMember),
-         "P:x D:b E:- R:b game:w-- lock:w-- then:x"},
+         "P:o D:b E:- R:b game:w-- lock:w-- then:o"},
         // Only a file's owner may replace it there: no one else counts.
         {"1777", layout(01777), "P:x D:b E:b R:b game:w-- lock:w-- then:x"},
         {"1777, another user locking it", layout(01777, kPlayer.gid, nullptr, &kMember),
-         "P:x D:b E:b R:b game:w-- lock:w-- then:x"},
+         "P:o D:b E:b R:b game:w-- lock:w-- then:o"},
         {"1770 of the group", layout(01770, kGroup), "P:x D:b E:- R:b game:w-- lock:w-- then:x"},
         // One who may make files there counts, whatever it locks.
         {"0777, a writer locking it", layout(0777, kPlayer.gid, nullptr, &kMember),
@@ -932,7 +936,7 @@ TEST_F(InstanceLock, WhoCanLockAndWriteInEachLayout) {
         kept.clear();
         // A copy that replaced the lock file leaves no next name behind.
         for (const auto& entry : fs::directory_iterator(folder)) {
-            if (std::string(row.want).ends_with("then:x")) {
+            if (std::string(row.want).ends_with("then:x") || std::string(row.want).ends_with("then:o")) {
                 EXPECT_NE(entry.path().extension(), ".next");
             }
         }
@@ -1489,7 +1493,7 @@ TEST_F(InstanceLock, WhatAStartCannotJudgeRefusesItOnlyOnTheLockFile) {
              MakeFolder(f, 0755);
              kept.push_back(Held(f, kListed));
          },
-         'x'},
+         'o'},
         // Held by someone the start cannot see, it may be a copy's that
         // judges otherwise whose it is: the start replaces it, but runs
         // without the lock.
@@ -1599,6 +1603,16 @@ TEST_F(InstanceLock, WhatAStartCannotJudgeRefusesItOnlyOnTheLockFile) {
              ASSERT_EQ(kept.back()->answer(), 'x');
          },
          '-', &kRoot},
+        // The player's copy runs without the lock beside root's killed
+        // leftover, which root's start then holds.
+        {"the same, root's lock file left by a start under sudo that was killed", 0,
+         [&](const fs::path& f) {
+             rootsShared(f);
+             Plant(f / lockName, 0600, 0, 0);
+             kept.push_back(StartCopy(f, kPlayer));
+             ASSERT_EQ(kept.back()->answer(), '-');
+         },
+         'o', &kRoot},
         {"the player's lone start in root's 1777 folder from a user namespace that maps only the player", kOwnUsers,
          rootsShared, 'x'},
         {"the player's start as root of a namespace whose map gives the overflow id to another, in root's 1777 folder",
@@ -1630,7 +1644,7 @@ TEST_F(InstanceLock, WhatAStartCannotJudgeRefusesItOnlyOnTheLockFile) {
         // leaves it without the lock.
         {"the player's 0600 lock file in its 1777 folder, a next name planted by a user who does not count, held, "
          "the start with a /proc of its own",
-         kOwnProc, planted(true, 0600), '-'},
+         kOwnProc, planted(true, 0600), '-', &kPlayer, nullptr, uid_t(-1), "another file stands at its next name"},
         {"the player's 0666 lock file a taker gone since locked, a next name planted and held by a user who does not "
          "count, the start behind a hidden /proc",
          kHidden,
@@ -1670,6 +1684,19 @@ TEST_F(InstanceLock, WhatAStartCannotJudgeRefusesItOnlyOnTheLockFile) {
              g_meetings = {{"leftover", [next = NextName(f / lockName)] { fs::remove(next); }}};
              psys::set_instance_lock_step_hook(&Meet);
          }},
+        // As on a file system that cannot narrow a mode: the fresh file still
+        // reaches those who do not count.
+        {"the player's 0666 lock file, the fresh one left open to all", 0,
+         [&](const fs::path& f) {
+             MakeFolder(f, 0755);
+             Plant(f / lockName, 0666, kPlayer.uid, kPlayer.gid);
+         },
+         '-', &kPlayer,
+         [&](const fs::path& f) {
+             g_meetings = {{"next made", [next = NextName(f / lockName)] { chmod(next.c_str(), 0666); }}};
+             psys::set_instance_lock_step_hook(&Meet);
+         },
+         uid_t(-1), "open to users who do not count in the folder"},
         // FUSE names it so.
         {"a lock file on a FAT drive through FUSE, locked by a process gone since, the player root", 0,
          [&](const fs::path& f) {
