@@ -26,6 +26,8 @@ struct file_status {
 
 // False when nothing can be found at the path; links are followed.
 bool status_of(const std::string& path, file_status* out);
+// The same for what stands at the name itself: a link is not followed.
+bool status_at_name(const std::string& path, file_status* out);
 // The same for the file a descriptor is open on.
 bool status_of_open(int fd, file_status* out);
 // Whether two looks saw one file with the same contents: the same file, of

@@ -1233,7 +1233,11 @@ private:
     // that would tell where it goes failed, it stays where it is held, said.
     void settle(companion_hand h) {
         const std::string& path = h.file.path;
-        if (!anything_at(path)) return;
+        struct stat st;
+        if (::lstat(path.c_str(), &st) != 0) return;
+        // A folder taken from the companion's name is no companion: it may
+        // hold the player's files, and is kept as a start keeps it.
+        if (S_ISDIR(st.st_mode)) return keep_folder(h.file);
         const mark_read read = companion_mark(pair_.mark_of, path);
         // Gone since: another settled it.
         if (read.gone) return;
@@ -1327,6 +1331,13 @@ private:
         note(notes_, same_bytes(path, target) ? settle_note::kind::same_bytes : settle_note::kind::twin, path, target);
         const int err = remove_name(path);
         if (err != 0 && err != ENOENT) failed(path, {}, err);
+    }
+
+    void keep_folder(const held_file& file) {
+        const keep_result kept = keep_held(file, keep_rule{}, notes_);
+        using outcome = keep_result::outcome;
+        if (!first_failure_ && (kept.what == outcome::failed || kept.what == outcome::no_name))
+            first_failure_ = kept.what == outcome::no_name ? EEXIST : EIO;
     }
 
     // A companion goes with its main only once the main's going is durable:
@@ -1484,11 +1495,13 @@ private:
 
     // Held names, while every temporary name still stands to tell a write
     // not yet committed: those and second names of files that stay go (with
-    // the lock); the rest are mains or companions to settle. A folder of the
-    // player's at a held name is one a write took from the file's name.
+    // the lock); the rest are mains or companions to settle. A folder, a
+    // link or a FIFO of the player's at a held name is one a write took from
+    // the file's name, and is never read.
     void sort_held() {
         for (const leftover& h : held_) {
-            if (!S_ISREG(h.st.st_mode) && !S_ISDIR(h.st.st_mode)) continue;
+            if (!S_ISREG(h.st.st_mode) && !S_ISDIR(h.st.st_mode) && !S_ISLNK(h.st.st_mode) && !S_ISFIFO(h.st.st_mode))
+                continue;
             if (uncommitted(h.path, h.name)) {
                 if (locked_) removed(settle_note::kind::temporary, h.path);
                 continue;
@@ -1499,7 +1512,7 @@ private:
                 continue;
             }
             file_status status;
-            status_of(h.path, &status);
+            if (!status_of(h.path, &status)) status_at_name(h.path, &status);
             const held_file file{h.path, in_folder(folder_, h.name.final), status};
             if (paired(h.name.final) && S_ISREG(h.st.st_mode)) companions_.push_back({file});
             else mains_.push_back(file);
@@ -1565,7 +1578,9 @@ private:
                 if (err != EEXIST) continue;
             }
             const std::string name = name_of(h.final);
-            if (files_.merged.count(name)) {
+            struct stat st;
+            const bool unread = ::lstat(h.path.c_str(), &st) == 0 && (S_ISLNK(st.st_mode) || S_ISFIFO(st.st_mode));
+            if (files_.merged.count(name) && !unread) {
                 if (locked_ && players_at(h.final) && same_bytes(h.path, h.final, files_.compared))
                     removed(settle_note::kind::same_bytes, h.path, h.final);
                 else merged_.push_back(h);

@@ -257,13 +257,18 @@
 //                does one where a read the start decides from fails: its
 //                mark, its main's, the folder's names); every other
 //                temporary name (and the probe's) removed
-//   mains        held files back at their name where nothing stands there;
+//   mains        held files back at their name where nothing stands there
+//                (a folder, a link or a FIFO a write took from a name too,
+//                never read, nor merged);
 //                the permanent data's handed over for merging (removed
 //                where the same bytes stand at its name); the rest kept as
 //                changed (a save only under a number its thumbnail's kept
 //                name is free at too), or left held with a line where no
 //                kept name is free
-//   companions   after their mains: held companions, then finished ones,
+//   companions   after their mains: held companions, then finished ones
+//                (a folder a write took from a companion's name is none: it
+//                may hold the player's files, and the write keeps it as
+//                changed, a start as it does a main's),
 //                and the companion standing at the name of a main this start
 //                put back or kept where it names another by its hash, go by
 //                I7 (settle_companions)

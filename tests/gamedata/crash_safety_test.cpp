@@ -496,7 +496,7 @@ TEST_F(CrashSafety, AStartSaysWhatItDoesWithEachFile) {
     const std::string placed = "書き込みの途中で終わっていたファイルを" + at("thumb005.png") + "に置きました";
     struct Row {
         const char* what;
-        Files files;                             // "=<name>": a second name of that file; "/": a folder
+        Files files;  // "=<name>": a second name of that file; "/": a folder; "->": a link to nothing
         std::string refused;                     // a name the start may not place at, or remove
         std::vector<std::string> errors, debug;  // what the lines say, by piece
         Files after;                             // "" for nothing there
@@ -540,6 +540,8 @@ TEST_F(CrashSafety, AStartSaysWhatItDoesWithEachFile) {
          {{"gamedata005.gd", save}, {"thumb005.png", thumb}, {thumbHeld, thumb}}, thumbHeld,
          {failed(thumbHeld, "Permission denied")}, {same("thumb005.png", thumbHeld)}, {}, "unlink"},
         {"a folder at a held name", {{held, "/"}}, "", {back("userconf.dat")}, {}, {{held, ""}}},
+        {"a link to nothing at a held name, beside the file", {{"userconf.dat", "X"}, {held, "->"}}, "",
+         {kept("userconf.dat.changed")}, {}, {{"userconf.dat", "X"}}},
         {"a temporary file", {{part, "part"}}, "", {}, {unfinished(part)}, {{part, ""}}},
         {"a temporary file whose removal is refused", {{part, "part"}}, part, {failed(part, "Permission denied")},
          {unfinished(part)}, {{part, "part"}}, "unlink"},
@@ -644,11 +646,12 @@ TEST_F(CrashSafety, AStartSaysWhatItDoesWithEachFile) {
             else if (text == thumb) qtest::WriteBytes(dir_.path() / name, named);
             else if (text.starts_with("=")) fs::create_hard_link(dir_.path() / text.substr(1), dir_.path() / name);
             else if (text == "/") fs::create_directory(dir_.path() / name);
+            else if (text == "->") fs::create_symlink(dir_.path() / "nowhere", dir_.path() / name);
             else qtest::WriteText(dir_.path() / name, text);
             // Larger than any save (a sparse file).
             if (text == "large") fs::resize_file(dir_.path() / name, GxPersistFile::kMaxFileBytes + 1);
             // As the game makes them in its folder: nothing to narrow.
-            fs::permissions(dir_.path() / name, fs::perms(text == "/" ? 0700 : 0600));
+            if (text != "->") fs::permissions(dir_.path() / name, fs::perms(text == "/" ? 0700 : 0600));
         }
         g_RefusedPath = row.refused.empty() ? "" : row.refused == "." ? dir_.str() : at(row.refused);
         g_RefusedStep = row.refusedStep;
@@ -757,6 +760,13 @@ TEST_F(CrashSafety, ASaveAndItsThumbnailPairWhereverTheFolderIsCopied) {
     EXPECT_EQ(qtest::ReadBytes(kept / (save + ".changed")), Bytes(save));
     EXPECT_EQ(firstPixel(kept / (thumb + ".changed")), Picture(5)[0]);
     EXPECT_EQ(firstPixel(kept / thumb), Picture(6)[0]);
+    EXPECT_EQ(qtest::WriterLeftovers(kept), std::vector<std::string>());
+    // A folder of the player's at the thumbnail's name is no picture of any
+    // save: the save over it is saved, and keeps the folder with what it holds.
+    fs::remove(kept / thumb);
+    fs::create_directories(kept / thumb / "inside");
+    ASSERT_TRUE(GxSaveSlot::Save(player, keptDir, 5, reinterpret_cast<const u8*>(pixels.data()), 128, 96));
+    EXPECT_TRUE(fs::is_directory(kept / (thumb + ".2.changed") / "inside"));
     EXPECT_EQ(qtest::WriterLeftovers(kept), std::vector<std::string>());
 
     // A save that no longer loads (the game lacks a layer it stores, as after
