@@ -81,6 +81,30 @@ bool anothers_log(const std::string& folder, judged owner) {
     return owner == judged::does_not_count && (!folder_locked(folder) || others_beside(folder));
 }
 
+// A regular file standing at the log's name (st), open on fd where this user
+// may open it, judged by whose it is: left where it may be another copy's
+// player's log, replaced by a log of the game's own where it is not the
+// game's to write into (a second name, or of someone who does not count),
+// else written into (a log of someone who counts narrowed to the folder's
+// reach). The descriptor to write through; -1 where none, error saying why
+// where it is not this user's refusal to open.
+int judged_log(const std::string& path, const std::string& folder, int fd, const struct stat& st, std::string* error) {
+    const judged owner = owner_judged(folder, st.st_uid, st.st_gid);
+    if (st.st_nlink > 1 || owner == judged::does_not_count) {
+        if (fd >= 0) ::close(fd);
+        if (!anothers_log(folder, owner))
+            return replace_log(path, owner != judged::does_not_count ? kLinkKept : kOthersFile, error);
+        *error = kOthersFile;
+        return -1;
+    }
+    // A log from an older run made open to others by its umask, or left by a
+    // start under sudo: no wider than the folder's reach from now on, and
+    // root's is given to the folder's owner. One of a sharer's keeps what it
+    // has where this user may not change it.
+    if (fd >= 0 && owner == judged::counts) give_folder_reach(fd, folder, true);
+    return fd;
+}
+
 // Where a file system refuses to append (fusefat refuses a write that starts
 // at the file's end, whatever the flags, but takes one that starts inside
 // it): the bytes written over the last byte, which they begin with again, on
@@ -145,10 +169,8 @@ std::string append_to_file(const std::string& path, std::string_view prefix, std
             const int why = errno;
             struct stat st {};
             if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-                owner_judged(folder, st.st_uid, st.st_gid) == judged::does_not_count) {
-                if (anothers_log(folder, judged::does_not_count)) return kOthersFile;
-                made = (fd = replace_log(path, kOthersFile, &error)) >= 0;
-            }
+                owner_judged(folder, st.st_uid, st.st_gid) == judged::does_not_count)
+                made = (fd = judged_log(path, folder, -1, st, &error)) >= 0;
             if (fd < 0 && error.empty()) errno = why;
         }
     }
@@ -158,22 +180,8 @@ std::string append_to_file(const std::string& path, std::string_view prefix, std
         // Judged as the file written into, not whatever stands at the name
         // by now; one whose owner this user namespace cannot tell is no
         // stranger's.
-        const judged owner = owner_judged(folder, st.st_uid, st.st_gid);
-        if (anothers_log(folder, owner)) {
-            ::close(fd);
-            return kOthersFile;
-        }
-        if (st.st_nlink > 1 || owner == judged::does_not_count) {
-            ::close(fd);
-            fd = replace_log(path, owner != judged::does_not_count ? kLinkKept : kOthersFile, &error);
-            if (fd < 0) return error;
-        } else if (owner == judged::counts) {
-            // A log from an older run made open to others by its umask, or
-            // left by a start under sudo: no wider than the folder's reach
-            // from now on, and root's is given to the folder's owner. One of
-            // a sharer's keeps what it has where this user may not change it.
-            give_folder_reach(fd, folder, true);
-        }
+        fd = judged_log(path, folder, fd, st, &error);
+        if (fd < 0) return error;
     }
     if (::fstat(fd, &st) != 0) error = std::strerror(errno);
     else if (!S_ISREG(st.st_mode)) error = "not a regular file";

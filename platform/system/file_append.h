@@ -16,10 +16,11 @@ namespace psys {
 // someone who does not count in the folder (counts_in_folder) is replaced by
 // a log of its own where this user may remove it (not another user's in a
 // folder with the sticky bit), and, for a file of someone who does not
-// count, only where this process holds the folder's lock and no process it
-// does not count holds the folder (set_folder_locked): else it may be the log
-// of another copy's player, beside which this copy runs, and is left; a FIFO, socket or folder there is never
-// opened for writing nor replaced. Where the file system refuses to append
+// count, whether or not this user may open it, only where this process holds
+// the folder's lock and no process it does not count holds the folder
+// (set_folder_locked): else it may be the log of another copy's player,
+// beside which this copy runs, and is left; a FIFO, socket or folder there is
+// never opened for writing nor replaced. Where the file system refuses to append
 // (fusefat), the bytes are written at the file's end all the same. "" on
 // success, else why the bytes could not be written: "another user's file",
 // "a link this user may not remove", "not a regular file", or the system's

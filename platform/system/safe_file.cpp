@@ -680,17 +680,20 @@ void set_folder_locked(const std::string& folder, bool locked, bool others_besid
     state.others_beside = others_beside;
 }
 
-bool others_beside(const std::string& folder) {
+namespace {
+
+// The folder's state as this process knows it (a copy: the lock is let go of).
+folder_state known_state(const std::string& folder) {
     std::lock_guard<std::mutex> lock(g_folders_mutex);
     const auto it = g_folders.find(folder_key(folder));
-    return it != g_folders.end() && it->second.others_beside;
+    return it != g_folders.end() ? it->second : folder_state{};
 }
 
-bool folder_locked(const std::string& folder) {
-    std::lock_guard<std::mutex> lock(g_folders_mutex);
-    const auto it = g_folders.find(folder_key(folder));
-    return it != g_folders.end() && it->second.locked;
-}
+} // namespace
+
+bool others_beside(const std::string& folder) { return known_state(folder).others_beside; }
+
+bool folder_locked(const std::string& folder) { return known_state(folder).locked; }
 
 void forget_folders() {
     std::lock_guard<std::mutex> lock(g_folders_mutex);
@@ -1511,8 +1514,9 @@ private:
                 if (locked_) removed(settle_note::kind::second_name, h.path, same->second);
                 continue;
             }
+            // As it stands at the name: a link is never followed.
             file_status status;
-            if (!status_of(h.path, &status)) status_at_name(h.path, &status);
+            status_at_name(h.path, &status);
             const held_file file{h.path, in_folder(folder_, h.name.final), status};
             if (paired(h.name.final) && S_ISREG(h.st.st_mode)) companions_.push_back({file});
             else mains_.push_back(file);
@@ -1578,9 +1582,8 @@ private:
                 if (err != EEXIST) continue;
             }
             const std::string name = name_of(h.final);
-            struct stat st;
-            const bool unread = ::lstat(h.path.c_str(), &st) == 0 && (S_ISLNK(st.st_mode) || S_ISFIFO(st.st_mode));
-            if (files_.merged.count(name) && !unread) {
+            // A link or a FIFO is never read.
+            if (files_.merged.count(name) && h.status.kind != file_kind::other) {
                 if (locked_ && players_at(h.final) && same_bytes(h.path, h.final, files_.compared))
                     removed(settle_note::kind::same_bytes, h.path, h.final);
                 else merged_.push_back(h);
