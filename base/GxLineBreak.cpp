@@ -13,16 +13,33 @@ bool IsWordStart(GxChar c) { return (c >= 0x30A1 && c <= 0x30FA) || (c >= 0x3400
 // Breaks that cost nothing, and those no line takes unless it must.
 constexpr double kPause = 0, kParticle = 2, kNewWord = 16, kAnywhere = 32, kBeforeSmallKana = 128;
 constexpr double kNoBreak = -1;
+// A bracketed name that fits a line is read as one word: a break inside it
+// costs this much more than it would outside, so that it is taken only
+// where the lines could not be laid out without it.
+constexpr double kInsideBrackets = kBeforeSmallKana;
+
+// Marks that open and close, pair by pair.
+constexpr GxStringView kOpening = u"([{（［｛「『【〔〈《‘“｢";
+constexpr GxStringView kClosing = u")]}）］｝」』】〕〉》’”｣";
+static_assert(kOpening.size() == kClosing.size());
+
+// Whether no line ends with ch: a mark of the end set, or one that opens
+// what a mark of the start set closes (a game's sets may name only the
+// closing half of a pair, as the ASCII brackets are in the default ones).
+bool EndsNoLine(const GxLineRules& rules, GxChar ch) {
+    if (GxInCharSet(rules.endForbidden, ch)) return true;
+    const size_t pair = kOpening.find(ch);
+    return pair != GxStringView::npos && GxInCharSet(rules.startForbidden, kClosing[pair]);
+}
 
 // What breaking before the character at k costs a reader, in squared cells;
 // kNoBreak where the rules keep the line whole.
 double BreakCost(GxStringView text, size_t k, const GxLineRules& rules) {
     const GxChar before = text[k - 1], after = text[k];
     if (after == u' ' || (IsLatin(before) && IsLatin(after)) || GxInCharSet(rules.startForbidden, after) ||
-        GxInCharSet(rules.endForbidden, before))
+        EndsNoLine(rules, before))
         return kNoBreak;
-    if (before == u' ' || GxInCharSet(rules.startForbidden, before) || GxInCharSet(rules.endForbidden, after) ||
-        after == u'(')
+    if (before == u' ' || GxInCharSet(rules.startForbidden, before) || EndsNoLine(rules, after) || after == u'(')
         return kPause;
     if (GxStringView(u"ぁぃぅぇぉっゃゅょゎゕゖァィゥェォッャュョヮヵヶー").find(after) != GxStringView::npos)
         return kBeforeSmallKana;
@@ -73,6 +90,24 @@ std::vector<std::pair<size_t, size_t>> GxBreakLines(GxStringView text, s64 areaW
         // The same number of lines, as even as they can be, at the breaks
         // that cost the reader least.
         if (ends.size() > 1 && ends.size() <= kMaxEvenLines && n <= kMaxEvenChars) {
+            // A name in brackets that fits a line is kept whole where it can:
+            // from each opening mark to its closing partner (nested pairs of
+            // its own kind counted), the breaks cost more.
+            std::vector<bool> inside(n + 1, false);
+            for (size_t i = 0; i < n; ++i) {
+                const size_t pair = kOpening.find(text[from + i]);
+                if (pair == GxStringView::npos || !EndsNoLine(rules, text[from + i])) continue;
+                size_t j = i + 1;
+                for (int depth = 1; j < n; ++j)
+                    if (text[from + j] == kOpening[pair])
+                        ++depth;
+                    else if (text[from + j] == kClosing[pair] && --depth == 0)
+                        break;
+                if (j < n && fits(i, j + 1))
+                    for (size_t k = i + 1; k <= j; ++k) inside[k] = true;
+            }
+            for (size_t k = 1; k < n; ++k)
+                if (inside[k] && cost[k] != kNoBreak) cost[k] += kInsideBrackets;
             const double unit = double(cell) * double(cell);
             constexpr double kUnreached = std::numeric_limits<double>::infinity();
             std::vector<std::vector<double>> least(ends.size() + 1, std::vector<double>(n + 1, kUnreached));

@@ -1,10 +1,12 @@
 #pragma once
 // Where a text breaks into lines, by the rules a Japanese reader expects: no
 // line begins with a closing mark or ends with an opening one, a Latin word
-// stays whole, a break after a particle or before a word is preferred, and a
-// paragraph of a few lines is laid out as evenly as it can be, so that no
+// stays whole, a break after a particle or before a word is preferred, a
+// name in brackets that fits a line is kept whole where the lines allow, and
+// a paragraph of a few lines is laid out as evenly as it can be, so that no
 // line ends the text with one character alone. Every text the game lays out
-// for itself (a notice, a message box) breaks by these rules.
+// for itself (a notice, a message box) breaks by these rules, whatever names
+// it holds.
 #include "base/GxTypes.h"
 
 #include <functional>
@@ -12,7 +14,10 @@
 #include <vector>
 
 // The marks no line begins with, and those none ends with, where a game's
-// configuration names none of its own.
+// configuration names none of its own (the message window lays its text out
+// by these as they stand). A mark that opens what a mark of the start set
+// closes ends no line either, named in the end set or not: the ASCII
+// brackets, whose closing halves alone stand here.
 inline constexpr GxStringView kGxLineStartForbidden =
     u"!),.:;?]}°’”‰′″℃、。々〉》」』】〕゛゜ゝゞ・ヽヾ！），．：；？］｝｡｣､･ﾞﾟ";
 inline constexpr GxStringView kGxLineEndForbidden = u"‘“〈《「『【〔（［｛｢";

@@ -45,8 +45,9 @@ public:
     // they can be, and where a reader pauses: after a mark that closes or a
     // space, before one that opens, at a particle before a new word; never
     // inside a word of Latin letters, before a closing mark or after an
-    // opening one (the game's line-start and line-end sets), unless a line
-    // has no other place to break.
+    // opening one (the game's line-start and line-end sets; an ASCII bracket
+    // opens as a full-width one does), unless a line has no other place to
+    // break; a name in brackets that fits a line is kept whole where it can.
     std::vector<GxString> BreakLines(s32 areaWidth) const;
 
 protected:

@@ -26,17 +26,33 @@ TEST(GxLineBreak, LinesKeepTheRulesAndAreEven) {
         {"a word stays whole, a particle ends a line", u"セーブフォルダに書き込む権限がありません", 30,
          "セーブフォルダに/書き込む権限がありません"},
         {"feeds end lines, empty ones too", u"あ\n\nい ", 10, "あ//い"},
+        // Width 0: as a box shows it, twenty full-width characters a line.
+        // The first thing a new player reads, whatever the game's save
+        // folder is named: an ASCII bracket opens it as a full-width one
+        // does, and the name goes whole to the next line where it fits.
+        {"the sample's first-start box", u"インストールフォルダにセーブフォルダ[QuillonSample_SAVE]を作成しました。", 0,
+         "インストールフォルダにセーブフォルダ/[QuillonSample_SAVE]を作成しました。"},
+        {"a name in Japanese", u"インストールフォルダにセーブフォルダ[サンプルゲーム_SAVE]を作成しました。", 0,
+         "インストールフォルダにセーブフォルダ/[サンプルゲーム_SAVE]を作成しました。"},
+        {"the same in the documents folder", u"ドキュメントにセーブフォルダ[サンプルゲーム_SAVE]を作成しました。", 0,
+         "ドキュメントにセーブフォルダ/[サンプルゲーム_SAVE]を作成しました。"},
+        {"a name with brackets of its own, kept whole though a pause inside it would even the lines",
+         u"ドキュメントにセーブフォルダ[ゲーム(体験版)_SAVE]を作成しました。", 0,
+         "ドキュメントにセーブフォルダ/[ゲーム(体験版)_SAVE]を作成しました。"},
+        {"lines of twenty", u"システム設定ファイルの読み込みに失敗しました。考えられる原因は以下の通りです。", 0,
+         "システム設定ファイルの読み込みに失敗しま/した。考えられる原因は以下の通りです。"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         std::string lines;
-        for (const auto& [begin, end] : GxBreakLines(row.text, row.width, 2, cells))
-            lines += (lines.empty() && begin == 0 ? "" : "/") + GxToUtf8(GxStringView(row.text).substr(begin, end - begin));
+        if (row.width == 0)
+            for (const char c : GxToUtf8(GxMessageBoxLines(row.text))) lines += c == '\n' ? '/' : c;
+        else
+            for (const auto& [begin, end] : GxBreakLines(row.text, row.width, 2, cells))
+                lines += (lines.empty() && begin == 0 ? "" : "/") +
+                         GxToUtf8(GxStringView(row.text).substr(begin, end - begin));
         EXPECT_EQ(lines, row.lines);
     }
-    // The first thing a new player reads, in a box twenty characters wide.
-    EXPECT_EQ(GxToUtf8(GxMessageBoxLines(u"インストールフォルダにセーブフォルダ[QuillonSample_SAVE]を作成しました。")),
-              "インストールフォルダにセーブフォルダ\n[QuillonSample_SAVE]を作成しました。");
 }
 
 } // namespace

@@ -275,7 +275,9 @@ TEST_F(SystemScene, NoticesComeOneAtATimeTheSystemsFirst) {
     const std::vector<uint32_t> bare = draw(u"");
     const s32 size = (system->SetText(u"あ"), system->MeasureText(width).y);
     const GxString& closing = core_.m_Config->m_LineStartForbidden;
-    const GxString& opening = core_.m_Config->m_LineEndForbidden;
+    // The ASCII brackets open as the full-width ones do: the closing ones
+    // start no line.
+    const GxString opening = core_.m_Config->m_LineEndForbidden + u"([{";
     // At most the lines the area holds; none but a lone line of one
     // character, none that starts with a closing mark or ends with an opening
     // one.

@@ -113,6 +113,12 @@ TEST_F(TextWidgets, TheNoticeCentresItsTextInWhatTheIconLeavesAndSlidesInAndOut)
     n->SetText(u"AB");
     EXPECT_EQ(n->MeasureText(200).x, 22) << "the last start, 7, plus one font size";
     EXPECT_EQ(n->MeasureText(200).y, 15);
+    // A script's notice breaks its line at the configuration's bar, which
+    // no line shows.
+    n->SetText(u"AB|CD");
+    EXPECT_EQ(n->BreakLines(200), (std::vector<GxString>{u"AB", u"CD"}));
+    EXPECT_EQ(n->MeasureText(200).y, 30);
+    n->SetText(u"AB");
     n->SetIcon(icon, GxTaskUINoticePanelFx::kIconLeft);
     n->SetPos(0, 0, 0, 0);
     std::vector<uint32_t> px = DrawWidgets(*core_, 200, 40);
