@@ -37,12 +37,13 @@ using qtest::WaitExit;
 namespace fs = std::filesystem;
 using std::chrono::seconds;
 
-// A process whose parent is parent; 0 when there is none.
+// A process whose parent is parent; 0 when there is none. Processes that
+// end while the list is read are passed over.
 pid_t ChildOf(pid_t parent) {
     for (const auto& entry : fs::directory_iterator("/proc")) {
         const std::string pid = entry.path().filename().string();
         if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
-        const std::string stat = ReadText(entry.path() / "stat");
+        const std::string stat = qtest::ProcessFile(std::atoi(pid.c_str()), "stat");
         const size_t open = stat.find('('), close = stat.rfind(')');
         if (open == std::string::npos || close == std::string::npos || close + 4 > stat.size()) continue;
         const pid_t ppid = std::atoi(stat.c_str() + stat.find(' ', close + 2) + 1);
@@ -53,7 +54,7 @@ pid_t ChildOf(pid_t parent) {
 
 // Whether a process ignores SIGHUP, as /proc tells its dispositions.
 bool IgnoresHangUp(pid_t pid) {
-    const std::string status = ReadText("/proc/" + std::to_string(pid) + "/status");
+    const std::string status = qtest::ProcessFile(pid, "status");
     const size_t at = status.find("SigIgn:");
     return at != std::string::npos && (std::stoull(status.substr(at + 7), nullptr, 16) & (1ull << (SIGHUP - 1))) != 0;
 }
@@ -666,7 +667,8 @@ private:
 // a game whose settings could not be saved at its end (here another user's
 // file at their name) within seconds, said in error.log instead of in a box
 // that would wait for a click. Each box is shown in the lines the game broke
-// it into, which the dialog does not wrap again.
+// it into, which the dialog does not wrap again: zenity's, and SDL's own
+// where no dialog program is installed (the lock shim takes its call).
 TEST_F(QuillonProcess, ABoxIsShownInItsOwnLinesAndGoesWithTheEngine) {
     if (access("/usr/bin/zenity", X_OK) != 0) GTEST_SKIP() << "zenity is not installed";
     VirtualDisplay display;
@@ -675,27 +677,37 @@ TEST_F(QuillonProcess, ABoxIsShownInItsOwnLinesAndGoesWithTheEngine) {
     env["SDL_VIDEODRIVER"] = std::nullopt;
     env["DISPLAY"] = display.name();
     env["NO_AT_BRIDGE"] = "1";
-    const fs::path save = game_ / "QuillonSample_SAVE";
-    for (const bool atTheEnd : {false, true}) {
-        SCOPED_TRACE(atTheEnd ? "the end's failure box" : "the first-start box");
+    const fs::path save = game_ / "QuillonSample_SAVE", sdlBox = temp_.path() / "sdl-box";
+    fs::create_directories(temp_.path() / "no-programs");
+    EnvChanges noDialog = WithShim(env, "QUILLON_SHIM_BOX", sdlBox.string());
+    noDialog["PATH"] = (temp_.path() / "no-programs").string();
+    const std::string lines = "インストールフォルダにセーブフォルダ\n[QuillonSample_SAVE]を作成しました。";
+    enum { kFirstStart, kFirstStartWithoutZenity, kAtTheEnd };
+    for (const int pass : {kFirstStart, kFirstStartWithoutZenity, kAtTheEnd}) {
+        SCOPED_TRACE(pass == kAtTheEnd ? "the end's failure box" : pass == kFirstStart ? "the first-start box"
+                                                                                      : "SDL's first-start box");
+        const bool atTheEnd = pass == kAtTheEnd;
+        if (pass == kFirstStartWithoutZenity) fs::remove_all(save);
         if (atTheEnd) {
             if (geteuid() != 0) GTEST_SKIP() << "needs root to give a file to another user";
             fs::remove(save / "device.log");
             qtest::WriteText(save / "userconf.dat", "");
             ASSERT_EQ(chown((save / "userconf.dat").c_str(), 65534, 65534), 0);
         }
-        const pid_t pid = Start(game_, "run.out", env);
+        const pid_t pid = Start(game_, "run.out", pass == kFirstStartWithoutZenity ? noDialog : env);
         pid_t box = 0;
         std::string shown;
         const auto boxUp = [&] {
-            shown = (box = ChildOf(pid)) ? ReadText("/proc/" + std::to_string(box) + "/cmdline") : "";
+            if (pass == kFirstStartWithoutZenity) return !(shown = ReadText(sdlBox)).empty();
+            shown = (box = ChildOf(pid)) ? qtest::ProcessFile(box, "cmdline") : "";
             return shown.starts_with(std::string("zenity\0", 7));
         };
         ASSERT_TRUE(atTheEnd ? Booted(save) : Eventually(boxUp, seconds(30))) << ReadText(temp_.path() / "run.out");
-        const std::string lines = "--text=インストールフォルダにセーブフォルダ\n[QuillonSample_SAVE]を作成しました。";
-        EXPECT_TRUE(atTheEnd || shown.find(std::string("--no-wrap\0", 10) + "--title=Quillon Sample" + '\0' + lines) !=
-                                    std::string::npos)
+        EXPECT_TRUE(pass != kFirstStart ||
+                    shown.find(std::string("--no-wrap\0", 10) + "--title=Quillon Sample" + '\0' + "--text=" + lines) !=
+                        std::string::npos)
             << shown;
+        EXPECT_TRUE(pass != kFirstStartWithoutZenity || shown == "Quillon Sample" + std::string(1, '\0') + lines) << shown;
         ASSERT_EQ(kill(pid, SIGTERM), 0);
         EXPECT_NE(Finish(pid, seconds(20)), -1) << "the engine outlived its end by twenty seconds";
         EXPECT_TRUE(!box || Eventually([&] { return qtest::ProcessGone(box); }, seconds(10))) << "the box outlived it";

@@ -1,8 +1,8 @@
 #include "support/Processes.h"
 
+#include <cerrno>
 #include <csignal>
 #include <fcntl.h>
-#include <fstream>
 #include <iterator>
 #include <string>
 #include <grp.h>
@@ -143,9 +143,25 @@ pid_t EndedProcessId() {
     return pid;
 }
 
+std::string ProcessFile(pid_t pid, const char* name) {
+    std::string text;
+    const int fd = open(("/proc/" + std::to_string(pid) + "/" + name).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return text;
+    char buffer[4096];
+    for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) != 0;) {
+        if (n > 0) {
+            text.append(buffer, size_t(n));
+        } else if (errno != EINTR) {
+            text.clear();
+            break;
+        }
+    }
+    close(fd);
+    return text;
+}
+
 bool ProcessGone(pid_t pid) {
-    std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
-    const std::string stat((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    const std::string stat = ProcessFile(pid, "stat");
     // The state follows the name in brackets, which may itself hold brackets.
     const size_t close = stat.rfind(')');
     return stat.empty() || (close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'Z');

@@ -18,6 +18,12 @@ int WaitExit(pid_t pid, std::chrono::seconds limit);
 // A process that is gone: reaped, or a zombie nobody has reaped yet.
 bool ProcessGone(pid_t pid);
 
+// What /proc tells of a process in its file of that name ("stat",
+// "cmdline"); empty where the process is gone, which it may be between a
+// listing of /proc and the read as well as before (the read of a file
+// opened then fails with ESRCH).
+std::string ProcessFile(pid_t pid, const char* name);
+
 // The id of a process that has ended (a writer killed, or one on another
 // machine), until another takes it.
 pid_t EndedProcessId();

@@ -1,12 +1,16 @@
+#include "platform/system/ending_signals.h"
 #include "platform/system/process_launch.h"
 #include "support/Processes.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <csignal>
 #include <fstream>
+#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -63,6 +67,35 @@ TEST(RunTied, TheProgramEndsWithItsStarter) {
     EXPECT_TRUE(qtest::Eventually([&] { return qtest::ProcessGone(program); }, std::chrono::seconds(20)))
         << "the program outlived its starter";
     if (!qtest::ProcessGone(program)) kill(program, SIGKILL);
+
+    // And with an ending signal its starter catches on another thread than
+    // the one that waits (a game's box, the signal taken by its audio or
+    // loader thread): the wait wakes for it once it waits in poll, which
+    // nothing else would wake before the program ends by itself.
+    const pid_t catcher = fork();
+    ASSERT_GE(catcher, 0);
+    if (catcher == 0) {
+        qtest::DefaultEndingSignals();
+        psys::catch_ending_signals();
+        std::atomic<pid_t> waiterId{0};
+        int status = -2;
+        std::thread waiter([&] {
+            waiterId = pid_t(syscall(SYS_gettid));
+            status = psys::run_tied({"sleep", "60"});
+        });
+        const auto polling = [&] {
+            std::ifstream at("/proc/self/task/" + std::to_string(waiterId.load()) + "/syscall");
+            long number = -1;
+            return waiterId.load() != 0 && (at >> number) && (number == SYS_poll || number == SYS_ppoll);
+        };
+        const bool waits = qtest::Eventually(polling, std::chrono::seconds(20));
+        // This thread's own, which the waiting one never takes.
+        raise(SIGTERM);
+        waiter.join();
+        _exit(!waits ? 2 : status == 128 + SIGTERM ? 0 : 1);
+    }
+    EXPECT_EQ(qtest::WaitExit(catcher, std::chrono::seconds(20)), 0)
+        << "2: the wait was never seen in poll; 1: not ended by the signal; -1: the wait slept through it";
 }
 
 } // namespace

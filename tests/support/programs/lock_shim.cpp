@@ -34,6 +34,9 @@
 //                               before any went on (all found nothing there)
 //   QUILLON_SHIM_LINK_DELAY=MS  a link made (or tried) at a path that holds
 //                               the QUILLON_SHIM_FSYNC_NAME then waits MS ms
+//   QUILLON_SHIM_BOX=F          SDL's own message box shows nothing: its
+//                               caption, a NUL and its text are written to
+//                               F (whole, by a rename), and it is clicked
 #include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -189,4 +192,17 @@ extern "C" int link(const char* from, const char* to) noexcept {
     if (name && delay && std::strstr(to, name)) usleep(useconds_t(std::atoi(delay)) * 1000);
     errno = err;
     return result;
+}
+
+extern "C" int SDL_ShowSimpleMessageBox(unsigned flags, const char* title, const char* message, void* window) {
+    const char* file = std::getenv("QUILLON_SHIM_BOX");
+    if (!file) {
+        static const auto next = Next<int (*)(unsigned, const char*, const char*, void*)>("SDL_ShowSimpleMessageBox");
+        return next(flags, title, message, window);
+    }
+    const std::string shown = std::string(title) + '\0' + message, part = std::string(file) + ".part";
+    const int fd = open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    const bool written = fd >= 0 && write(fd, shown.data(), shown.size()) == ssize_t(shown.size());
+    if (fd >= 0) close(fd);
+    return written && rename(part.c_str(), file) == 0 ? 0 : -1;
 }
