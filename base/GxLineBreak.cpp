@@ -32,12 +32,17 @@ bool EndsNoLine(const GxLineRules& rules, GxChar ch) {
     return pair != GxStringView::npos && GxInCharSet(rules.startForbidden, kClosing[pair]);
 }
 
-// What breaking before the character at k costs a reader, in squared cells;
-// kNoBreak where the rules keep the line whole.
+// What breaking the paragraph before its character at k costs a reader, in
+// squared cells; kNoBreak where the rules keep the line whole.
 double BreakCost(GxStringView text, size_t k, const GxLineRules& rules) {
     const GxChar before = text[k - 1], after = text[k];
-    if (after == u' ' || (IsLatin(before) && IsLatin(after)) || GxInCharSet(rules.startForbidden, after) ||
-        EndsNoLine(rules, before))
+    if (after == u' ') return kNoBreak;
+    // The spaces that would end the line are not shown: the mark before them
+    // would end it.
+    size_t shown = k - 1;
+    while (shown > 0 && text[shown] == u' ') --shown;
+    if ((IsLatin(before) && IsLatin(after)) || GxInCharSet(rules.startForbidden, after) ||
+        EndsNoLine(rules, text[shown]))
         return kNoBreak;
     if (before == u' ' || GxInCharSet(rules.startForbidden, before) || EndsNoLine(rules, after) || after == u'(')
         return kPause;
@@ -71,7 +76,7 @@ std::vector<std::pair<size_t, size_t>> GxBreakLines(GxStringView text, s64 areaW
         std::vector<size_t> solid(n + 1, 0);
         for (size_t i = 0; i < n; ++i) {
             x[i + 1] = x[i] + advance(text[from + i]);
-            if (i > 0) cost[i] = BreakCost(text, from + i, rules);
+            if (i > 0) cost[i] = BreakCost(text.substr(from, n), i, rules);
             solid[i + 1] = text[from + i] == u' ' ? solid[i] : i + 1;
         }
         // Characters i to j on one line: the last of them but trailing spaces.

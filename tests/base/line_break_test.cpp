@@ -25,6 +25,7 @@ TEST(GxLineBreak, LinesKeepTheRulesAndAreEven) {
          u"「abcdefghij", 8, "「abcd/efghij"},
         {"a word stays whole, a particle ends a line", u"セーブフォルダに書き込む権限がありません", 30,
          "セーブフォルダに/書き込む権限がありません"},
+        {"an opening mark ends no line where spaces follow it", u"ああ「 いいい", 10, "ああ/「 いいい"},
         {"feeds end lines, empty ones too", u"あ\n\nい ", 10, "あ//い"},
         // Width 0: as a box shows it, twenty full-width characters a line.
         // The first thing a new player reads, whatever the game's save
