@@ -146,18 +146,12 @@ pid_t EndedProcessId() {
 std::string ProcessFile(pid_t pid, const char* name) {
     std::string text;
     const int fd = open(("/proc/" + std::to_string(pid) + "/" + name).c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return text;
     char buffer[4096];
-    for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) != 0;) {
-        if (n > 0) {
-            text.append(buffer, size_t(n));
-        } else if (errno != EINTR) {
-            text.clear();
-            break;
-        }
-    }
-    close(fd);
-    return text;
+    ssize_t n = -1;
+    while (fd >= 0 && ((n = read(fd, buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR)))
+        text.append(buffer, size_t(n > 0 ? n : 0));
+    if (fd >= 0) close(fd);
+    return n < 0 ? std::string() : text;
 }
 
 bool ProcessGone(pid_t pid) {

@@ -15,15 +15,9 @@
 
 namespace {
 
-TEST(RunTied, ReportsHowTheProgramEnded) {
-    const qtest::DefaultEndingSignalsHere defaults;
-    EXPECT_EQ(psys::run_tied({"sh", "-c", "exit 3"}), 3);
-    EXPECT_EQ(psys::run_tied({"sh", "-c", "kill -TERM $$"}), 128 + SIGTERM);
-    EXPECT_EQ(psys::run_tied({"quillon-no-such-program"}), -1);
-    EXPECT_EQ(psys::run_tied({}), -1);
-}
-
+// And a tied run the same, as one number: the code, 128 + the signal, or -1.
 TEST(RunAndWait, ReportsHowTheProgramEnded) {
+    const qtest::DefaultEndingSignalsHere defaults;
     struct Case {
         std::vector<std::string> argv;
         bool started, signalled;
@@ -33,7 +27,9 @@ TEST(RunAndWait, ReportsHowTheProgramEnded) {
         {{"sh", "-c", "exit $#", "sh", "a", "b c"}, true, false, 2},  // found in PATH, arguments kept whole
         {{"/bin/sh", "-c", "exit 137"}, true, false, 137},
         {{"/bin/sh", "-c", "kill -9 $$"}, true, true, SIGKILL},
+        {{"sh", "-c", "kill -TERM $$"}, true, true, SIGTERM},
         {{"/nonexistent/program"}, false, false, 0},
+        {{"quillon-no-such-program"}, false, false, 0},
         {{""}, false, false, 0},
         {{}, false, false, 0},
     };
@@ -43,6 +39,7 @@ TEST(RunAndWait, ReportsHowTheProgramEnded) {
         EXPECT_EQ(s.started, c.started) << what;
         EXPECT_EQ(s.signalled, c.signalled) << what;
         EXPECT_EQ(s.code, c.code) << what;
+        EXPECT_EQ(psys::run_tied(c.argv), !c.started ? -1 : c.signalled ? 128 + c.code : c.code) << what;
     }
 }
 
@@ -68,10 +65,9 @@ TEST(RunTied, TheProgramEndsWithItsStarter) {
         << "the program outlived its starter";
     if (!qtest::ProcessGone(program)) kill(program, SIGKILL);
 
-    // And with an ending signal its starter catches on another thread than
-    // the one that waits (a game's box, the signal taken by its audio or
-    // loader thread): the wait wakes for it once it waits in poll, which
-    // nothing else would wake before the program ends by itself.
+    // And with an ending signal the starter takes on another thread than the
+    // one that waits in poll (a game's box, the signal taken by its audio
+    // thread), which nothing else wakes before the program ends.
     const pid_t catcher = fork();
     ASSERT_GE(catcher, 0);
     if (catcher == 0) {
