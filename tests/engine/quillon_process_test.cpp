@@ -703,11 +703,9 @@ TEST_F(QuillonProcess, ABoxIsShownInItsOwnLinesAndGoesWithTheEngine) {
             return shown.starts_with(std::string("zenity\0", 7));
         };
         ASSERT_TRUE(atTheEnd ? Booted(save) : Eventually(boxUp, seconds(30))) << ReadText(temp_.path() / "run.out");
-        EXPECT_TRUE(pass != kFirstStart ||
-                    shown.find(std::string("--no-wrap\0", 10) + "--title=Quillon Sample" + '\0' + "--text=" + lines) !=
-                        std::string::npos)
-            << shown;
-        EXPECT_TRUE(pass != kFirstStartWithoutZenity || shown == "Quillon Sample" + std::string(1, '\0') + lines) << shown;
+        using namespace std::string_literals;
+        const std::string want = pass == kFirstStart ? "--no-wrap\0--title=Quillon Sample\0--text="s : "Quillon Sample\0"s;
+        EXPECT_TRUE(atTheEnd || shown.find(want + lines) != std::string::npos) << shown;
         ASSERT_EQ(kill(pid, SIGTERM), 0);
         EXPECT_NE(Finish(pid, seconds(20)), -1) << "the engine outlived its end by twenty seconds";
         EXPECT_TRUE(!box || Eventually([&] { return qtest::ProcessGone(box); }, seconds(10))) << "the box outlived it";

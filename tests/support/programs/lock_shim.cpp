@@ -195,11 +195,9 @@ extern "C" int link(const char* from, const char* to) noexcept {
 }
 
 extern "C" int SDL_ShowSimpleMessageBox(unsigned flags, const char* title, const char* message, void* window) {
+    static const auto next = Next<int (*)(unsigned, const char*, const char*, void*)>("SDL_ShowSimpleMessageBox");
     const char* file = std::getenv("QUILLON_SHIM_BOX");
-    if (!file) {
-        static const auto next = Next<int (*)(unsigned, const char*, const char*, void*)>("SDL_ShowSimpleMessageBox");
-        return next(flags, title, message, window);
-    }
+    if (!file) return next(flags, title, message, window);
     const std::string shown = std::string(title) + '\0' + message, part = std::string(file) + ".part";
     const int fd = open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
     const bool written = fd >= 0 && write(fd, shown.data(), shown.size()) == ssize_t(shown.size());
