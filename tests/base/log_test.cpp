@@ -130,6 +130,9 @@ TEST_F(Logs, ALogThatCannotBeWrittenIsSaidOnceOnStandardError) {
     EXPECT_EQ(Count(said, "cannot be written"), 2u) << said;
     EXPECT_EQ(Count(said, dir.str() + "/missing/dir/error.log"), 1u) << said;
     EXPECT_EQ(Count(said, dir.str() + "/debug.log\" cannot be written (not a regular file)"), 1u) << said;
+    // Nor is it removed as the last run's log.
+    GxDeleteDebugLog();
+    EXPECT_TRUE(std::filesystem::is_fifo(dir.path() / "debug.log"));
     // A new path is tried, and said, anew.
     testing::internal::CaptureStderr();
     GxSetErrorLogPath(dir.u16("error.log"));
@@ -179,8 +182,9 @@ TEST_F(Logs, LinesFromBeforeTheLogFolderReachItOnceKnown) {
 // folder, by its owner alone). A log of the player's from an older run is
 // narrowed to that, never widened; one of a user who does not count there is
 // no log of the game's, and gives way to one where this copy holds the
-// folder's lock; without it, it may be another copy's player's, beside which
-// this one runs, and is neither written, replaced nor removed at the start.
+// folder's lock and can tell the folder's player; without it, it may be
+// another copy's player's, beside which this one runs, and is neither
+// written, replaced nor removed at the start.
 // A link at a log's name (one planted to a file of the player's, a
 // backup's second name) is never written through: the log is made anew.
 TEST_F(Logs, ALogReachesNoFurtherThanItsFolder) {
@@ -218,7 +222,12 @@ TEST_F(Logs, ALogReachesNoFurtherThanItsFolder) {
          65533},
         {"the same, the folder's lock held: replaced", 01777, 022, 0644, 0600, Row::Theirs, true, 65533},
         {"the same, the folder's lock held, another user holding the folder", 01777, 022, 0644, 0644, Row::Theirs, true,
-         0, true},
+         65533, true},
+        // Root counts no one else in root's shared folder, and every user
+        // who plays there counts root: a log of root's in place of his would
+        // be closed to his later starts.
+        {"another user's log in root's shared folder, root's copy holding the folder's lock: left", 01777, 022, 0644,
+         0644, Row::Theirs, true},
     };
     fs::permissions(dir.path(), fs::perms(0711));
     int n = 0;
@@ -242,8 +251,9 @@ TEST_F(Logs, ALogReachesNoFurtherThanItsFolder) {
         }
         ASSERT_EQ(row.writer ? chown(folder.c_str(), row.writer, row.writer) : 0, 0);
         ASSERT_EQ(chmod(folder.c_str(), row.folder), 0);
-        // Left, it is still there as it stood once the start has removed the logs.
-        const bool left = row.stood == Row::Theirs && (!row.locked || row.beside);
+        // Left, it is still there as it stood, its mode too, once the start
+        // has removed the logs.
+        const bool left = row.stood == Row::Theirs && row.mode == row.before;
         psys::set_folder_locked(folder.string(), row.locked, row.beside);
         umask(row.umask);
         const auto write = [&] {
