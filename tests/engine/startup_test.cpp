@@ -238,32 +238,25 @@ TEST_F(Startup, LogsOfTheLastRunAreClearedAsConfigured) {
     struct Case {
         const char* settings;
         bool errorAndDebugKept;
-        // The logs are another user's, who holds the player's save folder
-        // with the sticky bit (his copy runs there), as a start under sudo
-        // finds them: that start holds the lock, but they are not its to
-        // remove or replace.
+        // Then another user's, who holds the player's folder with the sticky
+        // bit, as a start under sudo beside his copy finds them: left.
         bool beside = false;
     };
     int n = 0;
     for (const Case c : {Case{"", true}, Case{"CleanErrorLog=1\n", false}, Case{"CleanErrorLog=1\n", false, true}}) {
-        if (c.beside && geteuid() != 0) {
-            std::printf("skipped: another user's logs (needs root)\n");
-            continue;
-        }
+        if (c.beside && geteuid() != 0) continue;
         const std::string title = "Logs" + std::to_string(n++);
         // A pack that is missing is logged before the log folder is known.
         WriteGame(title, "SAVE_TO_MYDOCUMENTS=0\nPACK_FILE_00=missing.gxp\n", std::string(c.settings));
         const fs::path save = game_ / ("Save_" + title);
         fs::create_directories(save);
-        for (const char* name : {"error.log", "debug.log", "device.log"}) {
-            qtest::WriteText(save / name, "OLD");
-            ASSERT_EQ(c.beside ? chown((save / name).c_str(), 65534, 65534) : 0, 0);
-        }
+        for (const char* name : {"error.log", "debug.log", "device.log"}) qtest::WriteText(save / name, "OLD");
         std::optional<proctest::Squatter> squatter;
         if (c.beside) {
             fs::permissions(temp_.path(), fs::perms(0711));
-            ASSERT_EQ(chown(save.c_str(), 65533, 65533), 0);
             fs::permissions(save, fs::perms(01777));
+            for (const char* name : {"", "error.log", "debug.log", "device.log"})
+                ASSERT_EQ(chown((save / name).c_str(), *name ? 65534 : 65533, *name ? 65534 : 65533), 0);
             squatter.emplace(save, 65534, 65534, std::vector<gid_t>{});
             ASSERT_EQ(squatter->Lock(), 1) << "the folder";
         }

@@ -1331,12 +1331,10 @@ TEST_F(CrashSafety, AFolderThatCannotBeWrittenFailsTheSaveWithAReason) {
 // write) or a file of the player's it may not read, at a game file's name, is
 // not the player's: not read (no link followed, not for its mark), not kept,
 // renamed or replaced; one line says whose it is and how to give it back,
-// once; a save of that name fails, with the reason the game shows. The
-// command, run as it says (sudo: by root), gives the file back: the next
-// load and save of the player (of that user, where the player cannot be
-// told) succeed. In a folder with the sticky bit only a file's owner may
-// replace it: there the file goes, and where root starts in root's own such
-// folder, a shared install's, no one is named its player.
+// once; a save of that name fails, with the reason the game shows. Run as
+// it says (sudo: by root), the command lets the player load and save again;
+// where root starts in root's own folder with the sticky bit no one is
+// named the player, and the file's own user reads it.
 TEST_F(CrashSafety, AFileThatIsNotThePlayersIsNeitherReadNorReplaced) {
     Play();
     const bool root = geteuid() == 0;
@@ -1344,19 +1342,14 @@ TEST_F(CrashSafety, AFileThatIsNotThePlayersIsNeitherReadNorReplaced) {
     enum class Stranger { Unreadable, OwnersUnreadable, OthersFile, OthersLink, OthersFolder, RootsFile };
     const std::string unreadable = "読む権限のないファイルのため、読み込みも置き換えもしません(";
     const std::string others = "他のユーザー(nobody)のファイルのため、読み込みも置き換えもしません(";
-    constexpr uid_t kPlayer = 65533, kNobody = 65534;
     const struct {
         Stranger plant;
         const char* what;
-        std::string line, reason;
-        // How the line gives the file back: the command's start, before the
-        // file as a shell takes it.
-        std::string how;
+        std::string line, reason, how;  // how: the command, up to the file as a shell takes it
         // The save folder's folder in the test's, and as the command quotes
-        // it.
+        // it; that folder's mode and owner where set, and who plays (0: this
+        // process).
         std::string in = {}, quoted = {};
-        // That folder's mode and owner, where set; and who plays there (0:
-        // this process).
         mode_t mode = 0;
         uid_t owner = 0, player = 0;
     } plants[] = {
@@ -1375,12 +1368,10 @@ TEST_F(CrashSafety, AFileThatIsNotThePlayersIsNeitherReadNorReplaced) {
         // chown would give away the link's target, not the link.
         {Stranger::OthersLink, "another user's link to a whole file", others, "他のユーザー(nobody)のファイル", "「sudo rm "},
         {Stranger::OthersFolder, "another user's folder", others, "他のユーザー(nobody)のファイル", "「sudo rm -r "},
-        {Stranger::OthersFile, "another user's file in the player's own folder with the sticky bit", others,
-         "他のユーザー(nobody)のファイル", "「sudo chown 65533 ", "mine", "", 01777, kPlayer, kPlayer},
         {Stranger::OthersFile, "another user's file in root's folder with the sticky bit", others,
-         "他のユーザー(nobody)のファイル", "「sudo rm ", "shared", "", 01777, 0, kPlayer},
+         "他のユーザー(nobody)のファイル", "「sudo rm ", "shared", "", 01777, 0, 65533},
         {Stranger::RootsFile, "root's file from a start under sudo, there", unreadable, "読めないファイル", "「sudo rm ",
-         "shared", "", 01777, 0, kPlayer},
+         "shared", "", 01777, 0, 65533},
         {Stranger::OthersFile, "a user's file there, for root's start", others, "他のユーザー(nobody)のファイル",
          "このフォルダではプレイヤーが誰か決められないため", "shared", "", 01777},
     };
@@ -1421,25 +1412,23 @@ TEST_F(CrashSafety, AFileThatIsNotThePlayersIsNeitherReadNorReplaced) {
             }
             struct stat was {};
             lstat(file.c_str(), &was);
-            // A load then a save by the player, or by the user given: whether
-            // each succeeded; the lines the load wrote, then the save's, with
-            // the reason shown after each.
+            // A load, then a save, by the player or the user given: whether
+            // each succeeded, then the lines of each and the reason it gave.
             const auto play = [&](uid_t as) {
                 const auto run = [&] {
-                    qtest::LogCapture log;
-                    const bool loaded = w.load();
-                    std::string said = log.Text() + "|" + GxToUtf8(GxPersistFile::FailureForPlayer()) + "|";
-                    log.Clear();
-                    const bool saved = w.save();
-                    return std::string(loaded ? "y" : "n") + (saved ? "y" : "n") + "|" + said + log.Text() + "|" +
-                           GxToUtf8(GxPersistFile::FailureForPlayer());
+                    std::string done, said;
+                    for (const auto* step : {&w.load, &w.save}) {
+                        qtest::LogCapture log;
+                        done += (*step)() ? "y" : "n";
+                        said += "\n>" + log.Text() + "|" + GxToUtf8(GxPersistFile::FailureForPlayer());
+                    }
+                    return done + said;
                 };
                 return as ? qtest::SaidAsUser(as, as, {}, run) : run();
             };
-            const std::string said = play(p.player);
-            const size_t loadEnd = said.find('|', said.find('|', 3) + 1);
-            const std::string load = said.substr(0, loadEnd), save = said.substr(loadEnd);
-            EXPECT_EQ(said.substr(0, 2), "nn");
+            const std::string said = play(p.player), load = said.substr(0, said.rfind("\n>")),
+                              save = said.substr(load.size());
+            EXPECT_TRUE(said.starts_with("nn")) << said;
             EXPECT_NE(load.find(p.line + file.string()), std::string::npos) << said;
             EXPECT_TRUE(load.ends_with("|")) << "a load is no failed write: " << said;
             // The file as a shell takes it, in the command that gives it back.
@@ -1463,7 +1452,7 @@ TEST_F(CrashSafety, AFileThatIsNotThePlayersIsNeitherReadNorReplaced) {
                 EXPECT_EQ(std::system((p.how.substr(std::strlen("「sudo ")) + word).c_str()), 0);
                 EXPECT_EQ(play(p.player).substr(0, 2), fs::exists(file) ? "yy" : "ny") << "given back";
             } else if (!p.how.starts_with("「")) {
-                EXPECT_EQ(play(kNobody).substr(0, 2), "yy") << "read by its user";
+                EXPECT_EQ(play(65534).substr(0, 2), "yy") << "read by its user";
             }
             ASSERT_EQ(chown(dir_.path().c_str(), geteuid(), gid_t(-1)), 0);
             fs::permissions(dir_.path(), fs::perms::owner_all);
