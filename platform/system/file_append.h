@@ -22,11 +22,11 @@ namespace psys {
 // (player_of_folder): else it may be the log of another copy's player,
 // beside which this copy runs, or one whose user's later starts could not
 // write a log of this user's in its place, and is left; a FIFO, socket or
-// folder there is never opened for writing nor replaced. Where the file system refuses to append
-// (fusefat), the bytes are written at the file's end all the same. "" on
-// success, else why the bytes could not be written: "another user's file",
-// "a link this user may not remove", "not a regular file", or the system's
-// text for the error.
+// folder there is never opened for writing nor replaced. Where the file
+// system refuses to append (fusefat), the bytes are written at the file's
+// end all the same. "" on success, else why the bytes could not be written:
+// "another user's file", "a link this user may not remove", "not a regular
+// file", or the system's text for the error.
 std::string append_to_file(const std::string& path, std::string_view prefix, std::string_view bytes);
 
 // Removes the log at path, as a start does: a file or a link, but a log of

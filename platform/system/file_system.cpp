@@ -555,7 +555,6 @@ folder_player player_of_folder(const std::string& folder) {
     struct stat st {};
     if (::stat(folder_path(folder), &st) != 0) return player;
     const uid_t me = ::geteuid();
-    player.uid = st.st_uid;
     player.sticky = st.st_mode & S_ISVTX;
     player.as_owner = me == 0 || me == st.st_uid;
     player.known = told(st.st_uid, false) && !(me == 0 && st.st_uid == 0 && player.sticky);

@@ -153,7 +153,6 @@ judged owner_judged(const std::string& folder, unsigned uid, unsigned gid);
 // who plays there counts himself and root, and root counts no one else).
 struct folder_player {
     bool known = false;
-    unsigned uid = 0;
     // Only a file's owner, the folder's owner and root may replace a file
     // there.
     bool sticky = false;
