@@ -76,9 +76,13 @@ int replace_log(const std::string& path, const char* kept, std::string* error) {
 // another copy's player, beside which this copy runs: only a copy that holds
 // the folder's lock, and found no process it does not count holding the
 // folder (root's copy beside the player's in root's folder with the sticky
-// bit), takes its name.
+// bit), takes its name. Nor does a copy that cannot tell the folder's
+// player: root's in root's folder with the sticky bit, where every user who
+// plays counts root, and a log of root's in place of his could not be
+// written by his later starts.
 bool anothers_log(const std::string& folder, judged owner) {
-    return owner == judged::does_not_count && (!folder_locked(folder) || others_beside(folder));
+    return owner == judged::does_not_count &&
+           (!folder_locked(folder) || others_beside(folder) || !player_of_folder(folder).known);
 }
 
 // A regular file standing at the log's name (st), open on fd where this user
@@ -200,9 +204,10 @@ std::string append_to_file(const std::string& path, std::string_view prefix, std
 bool remove_log(const std::string& path) {
     struct stat st {};
     const std::string folder = folder_of(path);
-    if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-        anothers_log(folder, owner_judged(folder, st.st_uid, st.st_gid)))
-        return false;
+    // A FIFO, a socket or a folder at the name is no log of the game's, and
+    // stays as it stands: the lines for it are lost, said as they come.
+    if (::lstat(path.c_str(), &st) != 0 || !(S_ISREG(st.st_mode) || S_ISLNK(st.st_mode))) return false;
+    if (S_ISREG(st.st_mode) && anothers_log(folder, owner_judged(folder, st.st_uid, st.st_gid))) return false;
     return ::unlink(path.c_str()) == 0;
 }
 

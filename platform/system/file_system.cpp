@@ -550,6 +550,17 @@ judged owner_judged(const std::string& folder, unsigned uid, unsigned gid) {
     return access_rules_of(folder_path(folder), &rules) ? owner_judged(rules, uid, gid) : judged::does_not_count;
 }
 
+folder_player player_of_folder(const std::string& folder) {
+    folder_player player;
+    struct stat st {};
+    if (::stat(folder_path(folder), &st) != 0) return player;
+    const uid_t me = ::geteuid();
+    player.sticky = st.st_mode & S_ISVTX;
+    player.as_owner = me == 0 || me == st.st_uid;
+    player.known = told(st.st_uid, false) && !(me == 0 && st.st_uid == 0 && player.sticky);
+    return player;
+}
+
 bool give_folder_reach(int fd, const std::string& folder, bool narrow_only) {
     access_rules dir, file;
     if (!access_rules_of(folder_path(folder), &dir) || !access_rules_of(fd, &file)) return false;

@@ -145,6 +145,21 @@ judged judge_in_folder(const access_rules& folder, const credentials& who);
 // folder given by its path: does_not_count where its rules cannot be read.
 judged owner_judged(const access_rules& folder, unsigned uid, unsigned gid);
 judged owner_judged(const std::string& folder, unsigned uid, unsigned gid);
+// The player of a folder, whose the game's files there are to be, as far as
+// this process can tell: the folder's owner, for whom root writes too. None
+// can be told where the folder cannot be looked at, where its owner is an
+// id this user namespace cannot tell, or where this process runs as root in
+// a folder of root's own with the sticky bit (a shared install's: each user
+// who plays there counts himself and root, and root counts no one else).
+struct folder_player {
+    bool known = false;
+    // Only a file's owner, the folder's owner and root may replace a file
+    // there.
+    bool sticky = false;
+    // This process runs as the folder's owner, or as root.
+    bool as_owner = false;
+};
+folder_player player_of_folder(const std::string& folder);
 // Makes a write past the process's file-size limit fail with EFBIG, as a
 // write to a full disk fails, instead of ending the process (SIGXFSZ). For
 // the start of the process, before anything is written.

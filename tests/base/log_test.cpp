@@ -1,10 +1,7 @@
 #include "base/GxLog.h"
-#include "platform/system/safe_file.h"
-#include "support/Processes.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
-#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <thread>
@@ -130,6 +127,9 @@ TEST_F(Logs, ALogThatCannotBeWrittenIsSaidOnceOnStandardError) {
     EXPECT_EQ(Count(said, "cannot be written"), 2u) << said;
     EXPECT_EQ(Count(said, dir.str() + "/missing/dir/error.log"), 1u) << said;
     EXPECT_EQ(Count(said, dir.str() + "/debug.log\" cannot be written (not a regular file)"), 1u) << said;
+    // Nor is it removed as the last run's log.
+    GxDeleteDebugLog();
+    EXPECT_TRUE(std::filesystem::is_fifo(dir.path() / "debug.log"));
     // A new path is tried, and said, anew.
     testing::internal::CaptureStderr();
     GxSetErrorLogPath(dir.u16("error.log"));
@@ -172,103 +172,6 @@ TEST_F(Logs, LinesFromBeforeTheLogFolderReachItOnceKnown) {
     EXPECT_EQ(file("debug.log").size(), 2u + 262u * 1001u * 2u);
     EXPECT_EQ(file("error.log"),
               Signed(u"Warning/GxLog 38 lines from before the log folder was known were dropped\r\n"));
-}
-
-// A log says what the game did and where: whatever the umask, it can be read
-// and written by no one who does not count in its folder (in a sticky
-// folder, by its owner alone). A log of the player's from an older run is
-// narrowed to that, never widened; one of a user who does not count there is
-// no log of the game's, and gives way to one where this copy holds the
-// folder's lock; without it, it may be another copy's player's, beside which
-// this one runs, and is neither written, replaced nor removed at the start.
-// A link at a log's name (one planted to a file of the player's, a
-// backup's second name) is never written through: the log is made anew.
-TEST_F(Logs, ALogReachesNoFurtherThanItsFolder) {
-    namespace fs = std::filesystem;
-    const mode_t umaskBefore = umask(022);
-    struct Row {
-        const char* what;
-        mode_t folder, umask;
-        mode_t before;  // the mode of a log standing from an older run; 0 for none
-        mode_t mode;    // the log's after a line
-        enum { Plain, HardLink, Theirs, Link, LinkToNothing } stood = Plain;
-        bool locked = false;  // this copy holds the folder's lock
-        uid_t writer = 0;     // the folder's owner, who writes and removes the log; 0: this process
-        bool beside = false;  // a process this copy does not count holds the folder
-    } rows[] = {
-        {"a private folder", 0700, 022, 0, 0600},
-        {"a folder others may read", 0755, 022, 0, 0600},
-        {"a folder its group may write", 0775, 022, 0, 0660},
-        {"a folder its group may write, a narrow umask", 0775, 077, 0, 0660},
-        {"a shared folder with the sticky bit", 01777, 077, 0, 0600},
-        {"a folder its group may write, with the sticky bit", 01770, 022, 0, 0600},
-        {"a folder all may write, without the sticky bit", 0777, 077, 0, 0666},
-        {"an older log open to all, a private folder", 0700, 022, 0644, 0600},
-        {"an older log open to all, a folder others may read", 0755, 077, 0644, 0600},
-        {"an older log open to all, a folder its group may write", 0775, 022, 0644, 0640},
-        {"an older log open to all, a shared folder", 01777, 022, 0666, 0600},
-        {"an older log narrower than its folder", 01777, 022, 0600, 0600},
-        {"an older log with a second name, replaced", 0755, 022, 0644, 0600, Row::HardLink},
-        {"a symbolic link to a file of the player's, replaced", 0755, 022, 0, 0600, Row::Link},
-        {"a symbolic link to nothing, replaced", 0777, 022, 0, 0666, Row::LinkToNothing},
-        {"another user's older log, the folder's lock held: replaced", 0755, 022, 0644, 0600, Row::Theirs, true},
-        {"another user's log in root's shared folder, this copy without the folder's lock: left", 01777, 022, 0644,
-         0644, Row::Theirs},
-        {"the same in a shared folder of the writer's, who is not root", 01777, 022, 0644, 0644, Row::Theirs, false,
-         65533},
-        {"the same, the folder's lock held: replaced", 01777, 022, 0644, 0600, Row::Theirs, true, 65533},
-        {"the same, the folder's lock held, another user holding the folder", 01777, 022, 0644, 0644, Row::Theirs, true,
-         0, true},
-    };
-    fs::permissions(dir.path(), fs::perms(0711));
-    int n = 0;
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.what);
-        if (row.stood == Row::Theirs && geteuid() != 0) {
-            std::printf("Skipped \"%s\": needs root to give a log to another user\n", row.what);
-            continue;
-        }
-        const std::string name = "save" + std::to_string(n++);
-        const fs::path folder = dir.path() / name, log = folder / "debug.log";
-        fs::create_directory(folder);
-        const fs::path notes = folder / "notes.txt";
-        if (row.stood == Row::Link) qtest::WriteText(notes, "the player's own\n");
-        if (row.stood == Row::Link || row.stood == Row::LinkToNothing) fs::create_symlink(notes, log);
-        if (row.before) {
-            qtest::WriteBytes(log, {0xFF, 0xFE});
-            ASSERT_EQ(chmod(log.c_str(), row.before), 0);
-            if (row.stood == Row::HardLink) fs::create_hard_link(log, folder / "debug.log.bak");
-            ASSERT_EQ(row.stood == Row::Theirs ? chown(log.c_str(), 65534, 65534) : 0, 0);
-        }
-        ASSERT_EQ(row.writer ? chown(folder.c_str(), row.writer, row.writer) : 0, 0);
-        ASSERT_EQ(chmod(folder.c_str(), row.folder), 0);
-        // Left, it is still there as it stood once the start has removed the logs.
-        const bool left = row.stood == Row::Theirs && (!row.locked || row.beside);
-        psys::set_folder_locked(folder.string(), row.locked, row.beside);
-        umask(row.umask);
-        const auto write = [&] {
-            GxSetDebugLogPath(dir.u16(name + "/debug.log"));
-            GxWriteDebugLog(u"x");
-            if (left) GxDeleteDebugLog();
-            return 0;
-        };
-        EXPECT_EQ(row.writer ? qtest::AsUser(row.writer, row.writer, {}, write) : write(), 0);
-        umask(022);
-        psys::set_folder_locked(folder.string(), false);
-        const std::vector<unsigned char> stood{0xFF, 0xFE}, written{0xFF, 0xFE, 'x', 0};
-        EXPECT_EQ(qtest::ReadBytes(log), left ? stood : written);
-        struct stat st {};
-        EXPECT_EQ(lstat(log.c_str(), &st), 0);
-        EXPECT_EQ(st.st_mode & 07777, row.mode) << std::oct << "the mode, " << (st.st_mode & 07777);
-        EXPECT_EQ(st.st_nlink, 1u);
-        if (row.stood == Row::HardLink) {
-            EXPECT_EQ(fs::status(folder / "debug.log.bak").permissions(), fs::perms(0644)) << "the other name kept";
-            EXPECT_EQ(qtest::ReadBytes(folder / "debug.log.bak"), stood);
-        }
-        EXPECT_EQ(fs::exists(notes) ? qtest::ReadText(notes) : "none", row.stood == Row::Link ? "the player's own\n" : "none")
-            << "nothing written or made through a link";
-    }
-    umask(umaskBefore);
 }
 
 TEST_F(Logs, TheListenerGetsAtMost1023CharactersTheNarrowWriterCutsBeforeWritingAnywhere) {

@@ -5,14 +5,19 @@
 #include "engine/GxProcessState.h"
 #include "io/GxFileSystem.h"
 #include "platform/system/clock.h"
+#include "platform/system/instance_lock.h"
 #include "platform/window/event_pump.h"
 #include "tools/builders/PackWriter.h"
+#include "support/Processes.h"
 #include "support/TempDir.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -76,6 +81,56 @@ protected:
     fs::path game_;
     fs::path oldCwd_;
     psys::manual_clock clock_;
+};
+
+// Another user holding what it could open of the save folder and its lock
+// file, opened at one moment and locked (exclusive, without waiting) at a
+// later one, as `flock` on a descriptor kept from before would, until this
+// ends.
+class Squatter {
+public:
+    Squatter(const fs::path& save, uid_t uid, gid_t gid, const std::vector<gid_t>& groups) {
+        if (pipe(to_) != 0 || pipe(from_) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(to_[1]);
+            close(from_[0]);
+            if (!qtest::BecomeUser(uid, gid, groups)) _exit(100);
+            const fs::path lock = save / psys::instance_lock::kFolderLockName;
+            int file = open(lock.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK);
+            if (file < 0) file = open(lock.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
+            const int folder = open(save.c_str(), O_RDONLY | O_DIRECTORY);
+            char byte = char('0' + (file >= 0) + (folder >= 0));
+            if (write(from_[1], &byte, 1) != 1 || read(to_[0], &byte, 1) != 1) _exit(0);
+            byte = char('0' + (file >= 0 && flock(file, LOCK_EX | LOCK_NB) == 0) +
+                        (folder >= 0 && flock(folder, LOCK_EX | LOCK_NB) == 0));
+            if (write(from_[1], &byte, 1) == 1) (void)!read(to_[0], &byte, 1);
+            _exit(0);
+        }
+        close(to_[0]);
+        close(from_[1]);
+        char byte = '0';
+        opened_ = read(from_[0], &byte, 1) == 1 ? byte - '0' : 0;
+    }
+    // Locks what it opened; how many of the two it holds.
+    int Lock() {
+        char byte = 'l';
+        if (write(to_[1], &byte, 1) != 1 || read(from_[0], &byte, 1) != 1) return 0;
+        return byte - '0';
+    }
+    int Opened() const { return opened_; }
+    ~Squatter() {
+        close(to_[1]);
+        close(from_[0]);
+        if (pid_ > 0) qtest::WaitExit(pid_, std::chrono::seconds(10));
+    }
+    Squatter(const Squatter&) = delete;
+    Squatter& operator=(const Squatter&) = delete;
+
+private:
+    int to_[2] = {-1, -1}, from_[2] = {-1, -1};
+    pid_t pid_ = -1;
+    int opened_ = 0;
 };
 
 } // namespace proctest

@@ -238,17 +238,36 @@ TEST_F(Startup, LogsOfTheLastRunAreClearedAsConfigured) {
     struct Case {
         const char* settings;
         bool errorAndDebugKept;
+        // Then another user's, who holds the player's folder with the sticky
+        // bit, as a start under sudo beside his copy finds them: left.
+        bool beside = false;
     };
     int n = 0;
-    for (const Case c : {Case{"", true}, Case{"CleanErrorLog=1\n", false}}) {
+    for (const Case c : {Case{"", true}, Case{"CleanErrorLog=1\n", false}, Case{"CleanErrorLog=1\n", false, true}}) {
+        if (c.beside && geteuid() != 0) continue;
         const std::string title = "Logs" + std::to_string(n++);
         // A pack that is missing is logged before the log folder is known.
         WriteGame(title, "SAVE_TO_MYDOCUMENTS=0\nPACK_FILE_00=missing.gxp\n", std::string(c.settings));
         const fs::path save = game_ / ("Save_" + title);
         fs::create_directories(save);
         for (const char* name : {"error.log", "debug.log", "device.log"}) qtest::WriteText(save / name, "OLD");
+        std::optional<proctest::Squatter> squatter;
+        if (c.beside) {
+            fs::permissions(temp_.path(), fs::perms(0711));
+            fs::permissions(save, fs::perms(01777));
+            for (const char* name : {"", "error.log", "debug.log", "device.log"})
+                ASSERT_EQ(chown((save / name).c_str(), *name ? 65534 : 65533, *name ? 65534 : 65533), 0);
+            squatter.emplace(save, 65534, 65534, std::vector<gid_t>{});
+            ASSERT_EQ(squatter->Lock(), 1) << "the folder";
+        }
         GxCore core;
         ASSERT_TRUE(StartCapturing(core).started);
+        if (c.beside) {
+            core.Finalize();
+            for (const char* name : {"error.log", "debug.log", "device.log"})
+                EXPECT_TRUE(qtest::ReadText(save / name) == "OLD") << name;
+            continue;
+        }
         // device.log always starts anew: only this run's device report.
         EXPECT_EQ(ReadUtf16File(save / "device.log").find("OLD"), std::string::npos);
         EXPECT_TRUE(fs::exists(save / "device.log"));

@@ -1331,33 +1331,49 @@ TEST_F(CrashSafety, AFolderThatCannotBeWrittenFailsTheSaveWithAReason) {
 // write) or a file of the player's it may not read, at a game file's name, is
 // not the player's: not read (no link followed, not for its mark), not kept,
 // renamed or replaced; one line says whose it is and how to give it back,
-// once; a save of that name fails, with the reason the game shows.
+// once; a save of that name fails, with the reason the game shows. Run as
+// it says (sudo: by root), the command lets the player load and save again;
+// where root starts in root's own folder with the sticky bit no one is
+// named the player, and the file's own user reads it.
 TEST_F(CrashSafety, AFileThatIsNotThePlayersIsNeitherReadNorReplaced) {
     Play();
     const bool root = geteuid() == 0;
     qtest::TempDir outside;
-    enum class Stranger { Unreadable, OwnersUnreadable, OthersFile, OthersLink, OthersFolder };
+    enum class Stranger { Unreadable, OwnersUnreadable, OthersFile, OthersLink, OthersFolder, RootsFile };
     const std::string unreadable = "読む権限のないファイルのため、読み込みも置き換えもしません(";
     const std::string others = "他のユーザー(nobody)のファイルのため、読み込みも置き換えもしません(";
     const struct {
         Stranger plant;
         const char* what;
-        std::string line, reason;
+        std::string line, reason, how;  // how: the command, up to the file as a shell takes it
         // The save folder's folder in the test's, and as the command quotes
-        // it.
+        // it; that folder's mode and owner where set, and who plays (0: this
+        // process).
         std::string in = {}, quoted = {};
+        mode_t mode = 0;
+        uid_t owner = 0, player = 0;
     } plants[] = {
-        {Stranger::Unreadable, "a file of the player's it may not read", unreadable, "読めないファイルがセーブファイルの名前にあります"},
-        {Stranger::Unreadable, "in a folder named with a space", unreadable, "読めないファイル", "My Games", "My Games"},
-        {Stranger::Unreadable, "in a folder named with a shell's marks", unreadable, "読めないファイル",
+        {Stranger::Unreadable, "a file of the player's it may not read", unreadable,
+         "読めないファイルがセーブファイルの名前にあります", "「chmod u+rw "},
+        {Stranger::Unreadable, "in a folder named with a space", unreadable, "読めないファイル", "「chmod u+rw ",
+         "My Games", "My Games"},
+        {Stranger::Unreadable, "in a folder named with a shell's marks", unreadable, "読めないファイル", "「chmod u+rw ",
          "Tom's $HOME;(1)*", "Tom'\\''s $HOME;(1)*"},
         // The folder's owner's, made before it shared the folder with this
         // user: already the player's.
         {Stranger::OwnersUnreadable, "a file of the folder's owner's it may not read", unreadable,
-         "読めないファイルがセーブファイルの名前にあります"},
-        {Stranger::OthersFile, "another user's file", others, "他のユーザー(nobody)のファイルがセーブファイルの名前にあります"},
-        {Stranger::OthersLink, "another user's link to a whole file", others, "他のユーザー(nobody)のファイル"},
-        {Stranger::OthersFolder, "another user's folder", others, "他のユーザー(nobody)のファイル"},
+         "読めないファイルがセーブファイルの名前にあります", "「chmod g+rw "},
+        {Stranger::OthersFile, "another user's file", others, "他のユーザー(nobody)のファイルがセーブファイルの名前にあります",
+         "「sudo chown root "},
+        // chown would give away the link's target, not the link.
+        {Stranger::OthersLink, "another user's link to a whole file", others, "他のユーザー(nobody)のファイル", "「sudo rm "},
+        {Stranger::OthersFolder, "another user's folder", others, "他のユーザー(nobody)のファイル", "「sudo rm -r "},
+        {Stranger::OthersFile, "another user's file in root's folder with the sticky bit", others,
+         "他のユーザー(nobody)のファイル", "「sudo rm ", "shared", "", 01777, 0, 65533},
+        {Stranger::RootsFile, "root's file from a start under sudo, there", unreadable, "読めないファイル", "「sudo rm ",
+         "shared", "", 01777, 0, 65533},
+        {Stranger::OthersFile, "a user's file there, for root's start", others, "他のユーザー(nobody)のファイル",
+         "このフォルダではプレイヤーが誰か決められないため", "shared", "", 01777},
     };
     for (const auto& p : plants) {
         if (p.plant != Stranger::Unreadable && !root) continue;
@@ -1370,6 +1386,11 @@ TEST_F(CrashSafety, AFileThatIsNotThePlayersIsNeitherReadNorReplaced) {
             if (p.plant == Stranger::OwnersUnreadable) {
                 ASSERT_EQ(chown(dir_.path().c_str(), 65534, gid_t(-1)), 0);
                 ASSERT_EQ(chmod(dir_.path().c_str(), 0777), 0);
+            }
+            if (p.mode) {
+                ASSERT_EQ(chmod(dir_.path().c_str(), 0711), 0);
+                ASSERT_EQ(chown(folder.c_str(), p.owner, p.owner), 0);
+                ASSERT_EQ(chmod(folder.c_str(), p.mode), 0);
             }
             ASSERT_TRUE(w.save());
             std::optional<qtest::UnreadableFile> closed;
@@ -1387,26 +1408,39 @@ TEST_F(CrashSafety, AFileThatIsNotThePlayersIsNeitherReadNorReplaced) {
                 fs::create_directory(file);
                 ASSERT_EQ(chown(file.c_str(), 65534, 65534), 0);
                 break;
+            case Stranger::RootsFile: ASSERT_EQ(chown(file.c_str(), 0, 0), 0); break;
             }
             struct stat was {};
             lstat(file.c_str(), &was);
-            qtest::LogCapture log;
-            EXPECT_FALSE(w.load());
-            EXPECT_TRUE(log.Contains(p.line + file.string())) << log.Text();
-            EXPECT_EQ(GxPersistFile::FailureForPlayer(), u"") << "a load is no failed write";
+            // A load, then a save, by the player or the user given: whether
+            // each succeeded, then the lines of each and the reason it gave.
+            const auto play = [&](uid_t as) {
+                const auto run = [&] {
+                    std::string done, said;
+                    for (const auto* step : {&w.load, &w.save}) {
+                        qtest::LogCapture log;
+                        done += (*step)() ? "y" : "n";
+                        said += "\n>" + log.Text() + "|" + GxToUtf8(GxPersistFile::FailureForPlayer());
+                    }
+                    return done + said;
+                };
+                return as ? qtest::SaidAsUser(as, as, {}, run) : run();
+            };
+            const std::string said = play(p.player), load = said.substr(0, said.rfind("\n>")),
+                              save = said.substr(load.size());
+            EXPECT_TRUE(said.starts_with("nn")) << said;
+            EXPECT_NE(load.find(p.line + file.string()), std::string::npos) << said;
+            EXPECT_TRUE(load.ends_with("|")) << "a load is no failed write: " << said;
             // The file as a shell takes it, in the command that gives it back.
             const std::string word =
-                p.in.empty() ? file.string() : "'" + dir_.str() + "/" + p.quoted + "/" + w.file + "'";
-            const std::string how = p.plant == Stranger::Unreadable         ? "「chmod u+rw " + word + "」"
-                                    : p.plant == Stranger::OwnersUnreadable ? "「chmod g+rw " + word + "」"
-                                                                            : "「sudo chown root " + word + "」";
-            EXPECT_TRUE(log.Contains(how)) << log.Text();
-            log.Clear();
-            EXPECT_FALSE(w.save());
-            EXPECT_NE(GxToUtf8(GxPersistFile::FailureForPlayer()).find(p.reason), std::string::npos)
-                << GxToUtf8(GxPersistFile::FailureForPlayer());
-            EXPECT_FALSE(log.Contains(how)) << "said again: " << log.Text();
-            EXPECT_EQ(psys::mark_of_file(file.string()), "");
+                p.quoted.empty() ? file.string() : "'" + dir_.str() + "/" + p.quoted + "/" + w.file + "'";
+            const std::string how = p.how.starts_with("「") ? p.how + word + "」" : p.how;
+            EXPECT_NE(load.find(how), std::string::npos) << said;
+            EXPECT_NE(save.find(p.reason), std::string::npos) << said;
+            EXPECT_EQ(save.find(how), std::string::npos) << "said again: " << said;
+            if (!p.player) {
+                EXPECT_EQ(psys::mark_of_file(file.string()), "");
+            }
             struct stat now {};
             lstat(file.c_str(), &now);
             EXPECT_TRUE(now.st_ino == was.st_ino && now.st_mode == was.st_mode && now.st_uid == was.st_uid);
@@ -1414,6 +1448,12 @@ TEST_F(CrashSafety, AFileThatIsNotThePlayersIsNeitherReadNorReplaced) {
             std::vector<std::string> names;
             for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
             EXPECT_EQ(names, std::vector<std::string>{w.file});
+            if (p.how.starts_with("「sudo ")) {
+                EXPECT_EQ(std::system((p.how.substr(std::strlen("「sudo ")) + word).c_str()), 0);
+                EXPECT_EQ(play(p.player).substr(0, 2), fs::exists(file) ? "yy" : "ny") << "given back";
+            } else if (!p.how.starts_with("「")) {
+                EXPECT_EQ(play(65534).substr(0, 2), "yy") << "read by its user";
+            }
             ASSERT_EQ(chown(dir_.path().c_str(), geteuid(), gid_t(-1)), 0);
             fs::permissions(dir_.path(), fs::perms::owner_all);
         }

@@ -232,73 +232,115 @@ TEST(FileSystem, AFolderRootMakesForAnotherUserIsThatUsers) {
     }
 }
 
-// A log writes only into a file of someone who counts in its folder: a link
-// at its name, or a file of someone who does not count there (another
-// user's in a sticky folder, or where that user may not write), gives way to
-// a log of the player's where the player may remove it (each row's copy
-// holds the folder's lock), and is left alone, said, where not. A log root writes (sudo) is the folder owner's. On a FAT
-// drive (fusefat refuses a write that starts at a file's end) every line is
-// kept all the same.
+// A log says what the game did and where, and writes only into a file of
+// someone who counts in its folder. Whatever the umask, it can be read and
+// written by no one who does not count there (in a sticky folder, by its
+// owner alone); one from an older run is narrowed to that, never widened. A
+// link at its name (one planted to a file of the player's, a backup's second
+// name) is never written through, and a file of someone who does not count
+// there (another user's in a sticky folder, or where that user may not
+// write) is no log of the game's: either gives way to a log of the writer's
+// where the writer may remove it and, for the file, holds the folder's lock,
+// found no one it does not count holding the folder and can tell the
+// folder's player; else it may be another copy's player's, beside which this
+// copy runs, and it is left, said, and left by a start's removal too, as a
+// FIFO is. A log root writes (sudo) is the folder owner's. On a FAT drive
+// (fusefat refuses a write that starts at a file's end) every line is kept
+// all the same.
 TEST(FileSystem, ALogWritesOnlyIntoTheGamesOwnFile) {
-    if (geteuid() != 0) GTEST_SKIP() << "needs root to be the player and plant files as others";
     qtest::TempDir dir;
     fs::permissions(dir.path(), fs::perms(0711));
     const fs::path elsewhere = dir.path() / "elsewhere";
-    enum Stands { Nothing, OthersFile, OthersLink, RootsLog, OthersFifo, OnFat, PlayersPrivateLog };
+    enum Stands { Nothing, Own, OwnWithSecondName, OwnLink, LinkToNothing, Others, OthersLink, OthersFifo, RootsLog, OnFat };
+    enum Then { Made, Appended, Left };
+    constexpr uid_t kFolders = ~0u;
     struct Row {
         const char* what;
-        mode_t mode;
+        mode_t folder;
         Stands stands;
-        bool asRoot;
-        const char* error;     // what append_to_file says
-        const char* contents;  // the log's after, where it is a file
-        uid_t owner;           // the log's after
-        uid_t folderOwner = kPlayer;
-        gid_t folderGroup = kPlayer;
-        // The player appends from a user namespace that maps only itself,
-        // where every other user reads as the overflow id.
+        mode_t before;           // the mode of what stands, where a file
+        mode_t mode;             // the log's after (0: not looked at)
+        Then then = Made;        // what became of what stood
+        const char* error = "";  // what append_to_file says
+        uid_t writer = 0;        // who writes, in a child (0: this process), and owns the folder
+        uid_t folderOwner = kFolders;
+        gid_t group = 0;         // the folder's, of which the writer is a member (0: its owner's)
+        bool locked = true, beside = false;  // the writer holds the folder's lock; another holds the folder
+        mode_t umask = 022;
+        uid_t owner = kFolders;  // the log's after: the folder's owner's, or that user's
+        // The writer in a user namespace that maps only itself, where every
+        // other user reads as the overflow id; the folder's access list.
         bool ownUsers = false;
-        mode_t logMode = 0;  // the log's after, where checked
-        const char* list = nullptr;  // the folder's access list
+        const char* list = nullptr;
     } rows[] = {
-        {"another user's file, a folder open to all", 01777, OthersFile, false, "", "line", kPlayer},
-        {"a member's file, a folder of the group with the sticky bit", 01770, OthersFile, false, "", "line", kPlayer,
-         kPlayer, kNogroup},
-        {"another user's file, root's folder open to all", 01777, OthersFile, false, "another user's file", "theirs",
-         kNobody, 0},
-        {"another user's file, a folder open to all without the sticky bit", 0777, OthersFile, false, "",
-         "theirsline", kNobody},
-        {"another user's file, a folder where only the player makes files", 0755, OthersFile, false, "", "line",
-         kPlayer},
-        {"a sharer's file, a folder of the group", 0770, OthersFile, false, "", "theirsline", kNobody, kPlayer,
-         kNogroup},
-        // Whose it is cannot be told there: it is no stranger's.
-        {"the same, the player in a user namespace that maps only itself", 0770, OthersFile, false, "", "theirsline",
-         kNobody, kPlayer, kNogroup, true},
-        // A log the player made narrower than the folder's reach stays so.
-        {"the player's log it made 0600, a folder of the group", 02770, PlayersPrivateLog, false, "", "minesline",
-         kPlayer, kPlayer, kNogroup, false, 0600},
-        // The user and the group the list names cannot be named from there;
-        // the folder's group still gets its part.
-        {"no log yet, a folder of the group whose access list names a user and a group, the player in a user "
-         "namespace that maps only itself",
-         02770, Nothing, false, "", "line", kPlayer, kPlayer, kNogroup, true, 0660,
+        {"a private folder", 0700, Nothing, 0, 0600},
+        {"a folder others may read", 0755, Nothing, 0, 0600},
+        {"a folder its group may write", 0775, Nothing, 0, 0660},
+        {"a folder its group may write, a narrow umask", 0775, Nothing, 0, 0660, Made, "", 0, kFolders, 0, true, false,
+         077},
+        {"a shared folder with the sticky bit", 01777, Nothing, 0, 0600, Made, "", 0, kFolders, 0, true, false, 077},
+        {"a folder its group may write, with the sticky bit", 01770, Nothing, 0, 0600},
+        {"a folder all may write, without the sticky bit", 0777, Nothing, 0, 0666, Made, "", 0, kFolders, 0, true,
+         false, 077},
+        {"an older log open to all, a private folder", 0700, Own, 0644, 0600, Appended},
+        {"an older log open to all, a folder others may read", 0755, Own, 0644, 0600, Appended, "", 0, kFolders, 0,
+         true, false, 077},
+        {"an older log open to all, a folder its group may write", 0775, Own, 0644, 0640, Appended},
+        {"an older log open to all, a shared folder", 01777, Own, 0666, 0600, Appended},
+        {"an older log narrower than its folder", 01777, Own, 0600, 0600, Appended},
+        {"an older log with a second name", 0755, OwnWithSecondName, 0644, 0600},
+        {"a symbolic link to a file of the player's", 0755, OwnLink, 0, 0600},
+        {"a symbolic link to nothing", 0777, LinkToNothing, 0, 0666},
+        // Whose it is cannot be told from a user namespace: no stranger's.
+        {"a log of the player's it made 0600, a folder of the group", 02770, Own, 0600, 0600, Appended, "", 65533,
+         kFolders, 65534},
+        {"no log yet, a folder of the group whose access list names a user and a group, from a user namespace", 02770,
+         Nothing, 0, 0660, Made, "", 65533, kFolders, 65534, true, false, 022, kFolders, true,
          "u::rwx,u:65532:rwx,g::rwx,g:65532:rwx,m::rwx,o::---"},
-        // Only the folder's owner and the link's may remove it there.
-        {"another user's link, root's folder open to all", 01777, OthersLink, false,
-         "a link this user may not remove", nullptr, kNobody, 0},
-        {"another user's link, a folder open to all without the sticky bit", 0777, OthersLink, false, "", "line",
-         kPlayer},
-        {"a log root left from a start under sudo, run as root", 0755, RootsLog, true, "", "rootsline", kPlayer},
-        {"no log yet, run as root", 0755, Nothing, true, "", "line", kPlayer},
+        {"a log root left from a start under sudo, run as root", 0755, RootsLog, 0600, 0, Appended, "", 0, 65533},
+        {"no log yet, run as root", 0755, Nothing, 0, 0, Made, "", 0, 65533},
+        {"a log of two lines on a FAT drive", 0755, OnFat, 0, 0, Appended},
+        // Another user's.
+        {"a member's file, a folder of the group with the sticky bit", 01770, Others, 0666, 0, Made, "", 65533,
+         kFolders, 65534},
+        {"a file, a folder open to all without the sticky bit", 0777, Others, 0666, 0, Appended, "", 65533, kFolders, 0,
+         true, false, 022, 65534},
+        {"a sharer's file, a folder of the group", 0770, Others, 0666, 0, Appended, "", 65533, kFolders, 65534, true,
+         false, 022, 65534},
+        {"the same, from a user namespace", 0770, Others, 0666, 0, Appended, "", 65533, kFolders, 65534, true, false,
+         022, 65534, true},
+        {"a file, a folder where only the player makes files", 0755, Others, 0644, 0600, Made, "", 65533},
+        {"the same, root's folder, root's copy", 0755, Others, 0644, 0600},
+        {"a file, the player's folder with the sticky bit", 01777, Others, 0644, 0600, Made, "", 65533},
+        {"the same, without the folder's lock", 01777, Others, 0644, 0644, Left, "another user's file", 65533,
+         kFolders, 0, false, false, 022, 65534},
+        {"the same, another user holding the folder", 01777, Others, 0644, 0644, Left, "another user's file", 65533,
+         kFolders, 0, true, true, 022, 65534},
+        {"a file, root's folder with the sticky bit", 01777, Others, 0666, 0666, Left, "another user's file", 65533, 0,
+         0, true, false, 022, 65534},
+        {"the same, root's copy without the folder's lock", 01777, Others, 0644, 0644, Left, "another user's file", 0,
+         kFolders, 0, false, false, 022, 65534},
+        // Root counts no one else there, and every user who plays there
+        // counts root: a log of root's in place of his would be closed to
+        // his later starts.
+        {"the same, root's copy holding the folder's lock", 01777, Others, 0644, 0644, Left, "another user's file", 0,
+         kFolders, 0, true, false, 022, 65534},
+        {"a link, root's folder with the sticky bit", 01777, OthersLink, 0, 0, Left, "a link this user may not remove",
+         65533, 0, 0, true, false, 022, 65534},
+        {"a link, a folder open to all without the sticky bit", 0777, OthersLink, 0, 0, Made, "", 65533},
         // Never waited on, never replaced: with no reader it does not open.
-        {"a member's FIFO, a folder of the group", 02770, OthersFifo, false, "No such device or address", nullptr,
-         kNobody, kPlayer, kNogroup},
-        {"a log of two lines on a FAT drive", 0755, OnFat, true, "", "fatline", 0},
+        {"a member's FIFO, a folder of the group", 02770, OthersFifo, 0, 0, Left, "No such device or address", 65533,
+         kFolders, 65534, true, false, 022, 65534},
     };
+    const bool root = geteuid() == 0;
     int n = 0;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
+        const bool others = row.writer || row.stands >= Others || row.folderOwner != kFolders || row.group;
+        if (others && !root) {
+            std::printf("skipped \"%s\": needs root to be the player and plant files as others\n", row.what);
+            continue;
+        }
         const qtest::FatDrive fat(row.stands == OnFat ? dir.path() / "fat" : fs::path());
         if (row.stands == OnFat && !fat.mounted()) {
             std::printf("skipped \"%s\": %s\n", row.what, fat.why().c_str());
@@ -306,51 +348,59 @@ TEST(FileSystem, ALogWritesOnlyIntoTheGamesOwnFile) {
         }
         const fs::path folder = row.stands == OnFat ? fat.path() : dir.path() / std::to_string(n++);
         const fs::path log = folder / "error.log";
-        if (row.stands != OnFat) Folder(folder, row.mode, row.folderOwner, row.folderGroup, row.list);
-        qtest::WriteText(elsewhere, "the player's own");
-        ASSERT_EQ(chown(elsewhere.c_str(), kPlayer, kPlayer), 0);
-        ASSERT_EQ(chmod(elsewhere.c_str(), 0666), 0);
-        switch (row.stands) {
-        case Nothing: break;
-        case OthersFile:
-            qtest::WriteText(log, "theirs");
-            ASSERT_EQ(chmod(log.c_str(), 0666), 0);
-            break;
-        case OthersLink: fs::create_symlink(elsewhere, log); break;
-        case RootsLog:
-            qtest::WriteText(log, "roots");
-            ASSERT_EQ(chmod(log.c_str(), 0600), 0);
-            break;
-        case OthersFifo:
-            ASSERT_EQ(mkfifo(log.c_str(), 0), 0);
-            ASSERT_EQ(chmod(log.c_str(), 0666), 0);
-            break;
-        case OnFat: EXPECT_EQ(psys::append_to_file(log.string(), "", "fat"), ""); break;
-        case PlayersPrivateLog:
-            qtest::WriteText(log, "mines");
-            ASSERT_EQ(chown(log.c_str(), kPlayer, kNogroup), 0);
-            ASSERT_EQ(chmod(log.c_str(), 0600), 0);
-            break;
+        const uid_t folderOwner = row.folderOwner != kFolders ? row.folderOwner : row.writer ? row.writer : geteuid();
+        if (row.stands != OnFat) {
+            Folder(folder, row.folder, folderOwner, row.group ? row.group : folderOwner, row.list);
         }
-        if (row.stands == OthersFile || row.stands == OthersLink || row.stands == OthersFifo) {
-            ASSERT_EQ(lchown(log.c_str(), kNobody, kNogroup), 0);
+        qtest::WriteText(elsewhere, "the player's own");
+        ASSERT_EQ(chown(elsewhere.c_str(), folderOwner, folderOwner) + chmod(elsewhere.c_str(), 0666), 0);
+        switch (row.stands) {
+        case OwnLink:
+        case OthersLink: fs::create_symlink(elsewhere, log); break;
+        case LinkToNothing: fs::create_symlink(dir.path() / "nothing", log); break;
+        case OthersFifo: ASSERT_EQ(mkfifo(log.c_str(), 0) + chmod(log.c_str(), 0666), 0); break;
+        case OnFat: EXPECT_EQ(psys::append_to_file(log.string(), "", "stood"), ""); break;
+        default: break;
+        }
+        if (row.before) {
+            qtest::WriteText(log, "stood");
+            ASSERT_EQ(chmod(log.c_str(), row.before), 0);
+            const uid_t whose = row.stands == Others ? 65534 : row.stands == RootsLog ? 0 : folderOwner;
+            ASSERT_EQ(chown(log.c_str(), whose, row.stands == Own && row.group ? row.group : whose), 0);
+            if (row.stands == OwnWithSecondName) fs::create_hard_link(log, folder / "error.log.bak");
+        }
+        if (row.stands == OthersLink || row.stands == OthersFifo) {
+            ASSERT_EQ(lchown(log.c_str(), 65534, 65534), 0);
         }
         const auto append = [&] {
-            return row.ownUsers && !qtest::EnterOwnUserNamespace() ? std::string("no user namespace")
-                                                                    : psys::append_to_file(log.string(), "", "line");
+            if (row.ownUsers && !qtest::EnterOwnUserNamespace()) return std::string("no user namespace");
+            std::string said = psys::append_to_file(log.string(), "", "line");
+            if (row.then == Left && psys::remove_log(log.string())) said += ", and removed";
+            return said;
         };
-        psys::set_folder_locked(folder.string(), true);
-        EXPECT_EQ(row.asRoot ? append() : AsPlayer(append), row.error);
+        psys::set_folder_locked(folder.string(), row.locked, row.beside);
+        const mode_t umaskBefore = umask(row.umask);
+        EXPECT_EQ(row.writer ? qtest::SaidAsUser(row.writer, row.writer,
+                                                 row.group ? std::vector<gid_t>{row.group} : std::vector<gid_t>{}, append)
+                             : append(),
+                  row.error);
+        umask(umaskBefore);
         psys::set_folder_locked(folder.string(), false);
         EXPECT_EQ(qtest::ReadText(elsewhere), "the player's own") << "nothing written through a link";
-        if (row.contents) {
-            EXPECT_EQ(qtest::ReadText(log), row.contents);
-        }
+        EXPECT_FALSE(fs::exists(dir.path() / "nothing")) << "nothing made through a link";
         struct stat st {};
         ASSERT_EQ(lstat(log.c_str(), &st), 0);
-        EXPECT_EQ(st.st_uid, row.owner);
-        if (row.logMode) {
-            EXPECT_EQ(st.st_mode & 07777, row.logMode);
+        if (S_ISREG(st.st_mode)) {
+            EXPECT_EQ(qtest::ReadText(log), row.then == Left ? "stood" : row.then == Appended ? "stoodline" : "line");
+            EXPECT_EQ(st.st_nlink, 1u);
+        }
+        EXPECT_EQ(st.st_uid, row.owner == kFolders ? folderOwner : row.owner);
+        if (row.mode) {
+            EXPECT_EQ(st.st_mode & 07777, row.mode) << std::oct << "the mode, " << (st.st_mode & 07777);
+        }
+        if (row.stands == OwnWithSecondName) {
+            EXPECT_EQ(fs::status(folder / "error.log.bak").permissions(), fs::perms(0644)) << "the other name kept";
+            EXPECT_EQ(qtest::ReadText(folder / "error.log.bak"), "stood");
         }
     }
 }
