@@ -466,12 +466,13 @@ next_found look_at_next(const std::string& next, const struct stat& lock, const 
 // there (now at next), put where nothing stood (only while nothing does),
 // not at all where names cannot be exchanged and something stands there
 // (kept), or not at all for another reason (errno says why: EEXIST where
-// something came to stand there meanwhile). A file system that cannot
-// exchange names (NFS, most FUSE ones) never has what stands replaced: the
-// fresh file is moved without replacing, or, where the file system cannot
-// do that either (exfat-fuse, fusefat), linked, each only while nothing
-// stands at the name; a rename would replace what stands in that instant,
-// which may be another start's fresh lock file.
+// something came to stand there meanwhile). On a file system that cannot
+// exchange names (NFS, most FUSE ones) what stands is never replaced: a
+// rename would replace what stands in that instant, which may be another
+// start's fresh lock file. The fresh file is moved without replacing, or,
+// where the file system cannot do that, linked, each only while nothing
+// stands at the name; where it can do neither (exfat-fuse, fusefat), not
+// at all.
 enum class moved { exchanged, put, kept, failed };
 
 bool cannot_exchange(int error) { return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP; }

@@ -41,36 +41,35 @@ public:
     // copy may not open where it cannot see whether anyone holds it, is never
     // taken: by its own view of who counts, it may be that process's copy's
     // lock (root's copy in root's folder with the sticky bit).
-    // False with busy() where a copy that counts may hold the lock file or
-    // a next name in the folder (its own, or another file's, where a copy
+    // False with busy() where a copy that counts may hold the lock file or a
+    // next name in the folder (its own, or another file's, where a copy
     // killed just after its exchange left what came back, which may be a
     // running copy's lock file): a process that counts holds it, whoever's
-    // the file is,
-    // or one no start can judge (in another pid namespace, behind a /proc
-    // that hides it, of ids this user namespace cannot tell, on another
-    // machine), or none /proc shows where it may leave a holder out, holds
-    // the player's file or one whose owner cannot be told in a folder where
-    // only those who count may make files (but a second name of one that
-    // users who do not count may open, which may be held through the name
-    // one of them linked it by); so also where a process seen to count
+    // the file is, or one no start can judge (in another pid namespace,
+    // behind a /proc that hides it, of ids this user namespace cannot tell,
+    // on another machine), or none /proc shows where it may leave a holder
+    // out, holds the player's file or one whose owner cannot be told in a
+    // folder where only those who count may make files (but a second name of
+    // one that users who do not count may open, which may be held through
+    // the name one of them linked it by); so also where a process seen to count
     // holds the folder. A refused copy changes nothing that stood but a next
     // name no copy held, which an earlier look may have removed.
     // Else false with failure() saying why this copy runs without the lock:
-    // what stands at the name could not be replaced (a folder there,
-    // another user's file in a folder with the sticky bit, a folder this
-    // user may not write into, a file system that cannot exchange names,
-    // where it is never replaced), it could not be opened (tried a few
-    // times), the folder's names could not be read, something there that is no lock of the
-    // player's is held by a process not seen to count or may be held where
-    // no start can see, such a second name was held (and replaced where this
+    // what stands at the name could not be replaced (a folder there, another
+    // user's file in a folder with the sticky bit, a folder this user may not
+    // write into, a file system that cannot exchange names, where it is never
+    // replaced), it could not be opened (tried a few times), the folder's
+    // names could not be read, something there that is no lock of the
+    // player's is held by a process not seen to count or may be held where no
+    // start can see, such a second name was held (and replaced where this
     // copy may), another file stood at the name or another start made or
-    // removed its next name at every look, a file at its next name stays
-    // while this copy holds it, the fresh file reaches further than the
-    // file system lets it narrow (FAT), or the file system has no locks;
-    // it may still hold the lock file, which copies that open it see. In a
-    // folder with the sticky bit the lock file goes when the lock is
-    // released: others who may make files there and count this copy may not
-    // open it, and could not tell that it holds nothing.
+    // removed its next name at every look, a file at a next name stays while
+    // this copy holds it, the fresh file reaches further than the file system
+    // lets it narrow (FAT), or the file system has no locks; it may still
+    // hold the lock file, which copies that open it see. In a folder with the
+    // sticky bit the lock file goes when the lock is released: others who may
+    // make files there and count this copy may not open it, and could not
+    // tell that it holds nothing.
     bool acquire_folder(const std::string& path);
     static constexpr const char* kFolderLockName = "instance.lock";
 

@@ -1172,7 +1172,8 @@ std::string StartsMeetingAReplacer(const fs::path& dir) {
             // stood and meets the replacer's next name, which the replacer
             // then exchanges with it, and is killed before its look at what
             // came back.
-            paused = std::make_unique<PausedStart>(folder, "renaming", std::vector{kept.get(), &folderKept}, "exchanged");
+            paused = std::make_unique<PausedStart>(folder, "renaming", std::vector{kept.get(), &folderKept},
+                                                   "exchanged");
             if (!paused->paused()) return "no replacer";
             fs::remove(lockFile);
             g_meetings.push_back({"waiting", [&] { secondSaid = paused->Release(); }});
