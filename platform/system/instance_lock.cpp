@@ -746,7 +746,11 @@ private:
         // since, or none where nothing can be put without replacing, is
         // looked at again.
         if (m == moved::kept && names(file_, st_)) {
-            without(kNoExchange);
+            // Where the fresh file would reach no better (FAT), that is why.
+            const reach_fit fresh = folder_reach_fit(fd, folder_);
+            without(!held || (fresh.reaches && !fresh.wider) ? kNoExchange
+                    : fresh.reaches                          ? kOpenWider
+                                                             : kNotOpenToAll);
             return give_up(look_result::done);
         }
         if (m == moved::kept || (m == moved::failed && (error == EEXIST || !anything_at(file_))))

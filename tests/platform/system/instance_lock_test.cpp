@@ -1481,6 +1481,19 @@ TEST_F(InstanceLock, WhatAStartCannotJudgeRefusesItOnlyOnTheLockFile) {
     // folder the access list shares with the group.
     const char* const kSharedWithTheGroup = "u::rwx,g::rwx,g:4242:rwx,m::rwx,o::---";
     const auto removedMembersCopy = copyOf(kRemoved, 0770, kPlayer.gid, kSharedWithTheGroup);
+    const auto playersOpenLockFile = [&](const fs::path& f) {
+        MakeFolder(f, 0755);
+        Plant(f / lockName, 0666, kPlayer.uid, kPlayer.gid);
+    };
+    // In the start's process: its fresh file left open to all, and the names
+    // not exchanged where so.
+    const auto freshLeftOpen = [&](bool notExchanged) {
+        return [&, notExchanged](const fs::path& f) {
+            g_meetings = {{"next made", [next = NextName(f / lockName)] { chmod(next.c_str(), 0666); }}};
+            if (notExchanged) g_failures = {{"exchange", EINVAL, -1}};
+            psys::set_instance_lock_step_hook(&Meet);
+        };
+    };
     const Row rows[] = {
         {"a sharer's copy, the start in a pid namespace of its own keeping the host's hidden /proc",
          kChildNamespace | kHidden, sharersCopy, 'b'},
@@ -1758,17 +1771,11 @@ TEST_F(InstanceLock, WhatAStartCannotJudgeRefusesItOnlyOnTheLockFile) {
              psys::set_instance_lock_step_hook(&Meet);
          }},
         // As on a file system that cannot narrow a mode: the fresh file still
-        // reaches those who do not count.
-        {"the player's 0666 lock file, the fresh one left open to all", 0,
-         [&](const fs::path& f) {
-             MakeFolder(f, 0755);
-             Plant(f / lockName, 0666, kPlayer.uid, kPlayer.gid);
-         },
-         '-', &kPlayer,
-         [&](const fs::path& f) {
-             g_meetings = {{"next made", [next = NextName(f / lockName)] { chmod(next.c_str(), 0666); }}};
-             psys::set_instance_lock_step_hook(&Meet);
-         },
+        // reaches those who do not count, which is why, whether or not the
+        // names can be exchanged (FAT through FUSE cannot).
+        {"the player's 0666 lock file, the fresh one left open to all", 0, playersOpenLockFile, '-', &kPlayer,
+         freshLeftOpen(false), uid_t(-1), "open to users who do not count in the folder"},
+        {"the same where names cannot be exchanged", 0, playersOpenLockFile, '-', &kPlayer, freshLeftOpen(true),
          uid_t(-1), "open to users who do not count in the folder"},
         // FUSE names it so; fusefat cannot exchange names, so the file
         // judged stays.
