@@ -402,11 +402,28 @@ std::string next_name(const std::string& path, const struct stat& st) {
 
 // What stands at a name, opened (for reading and writing where it may be,
 // else for reading; -1 where this process may not open it), never through a
-// link and never waiting on a FIFO.
-int open_standing(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-    if (fd >= 0 || errno != EACCES) return fd;
-    return ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+// link and never waiting on a FIFO. An open that fails tells nothing of what
+// stands, but where nothing does (ENOENT) or this user may not open it
+// (EACCES): it is tried again, at once where a signal cut it (EINTR), else
+// where a look at the name finds a regular file there (EIO, ESTALE, as a
+// network folder's server may give once); -1 with errno where it still
+// fails. The test's step is the one before each try (at the lock file's
+// path, which the steps name).
+int open_standing(const std::string& path, const char* what, const std::string& lock) {
+    for (int turn = 1;; ++turn) {
+        const int fd = stepped(what, lock, [&] {
+            const int rw = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+            if (rw >= 0 || errno != EACCES) return rw;
+            return ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+        });
+        const int error = errno;
+        if (fd >= 0 || error == ENOENT || error == EACCES || turn >= kOpenTries) return fd;
+        struct stat st {};
+        if (error != EINTR && ::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+            errno = error;
+            return fd;
+        }
+    }
 }
 
 // A descriptor closed when this goes.
@@ -436,7 +453,8 @@ struct next_found {
 // this process cannot hold (it may not open it), or what someone it cannot
 // judge holds, is never removed.
 next_found look_at_next(const std::string& next, const struct stat& lock, const judging& j) {
-    const open_file n(open_standing(next));
+    const open_file n(open_standing(next, "open next", j.file));
+    const int open_error = n.fd >= 0 ? 0 : errno;
     struct stat st {};
     if (n.fd >= 0 ? ::fstat(n.fd, &st) != 0 : ::lstat(next.c_str(), &st) != 0) return {};
     // A second name of the lock file itself (a hard link anyone who may open
@@ -453,9 +471,9 @@ next_found look_at_next(const std::string& next, const struct stat& lock, const 
     case verdict::hold: break;
     }
     // Whoever made it (a copy a moment ago, which then replaces the lock
-    // file alone), it stays.
+    // file alone), one this process could not open stays.
     if (n.fd < 0 && S_ISREG(st.st_mode) && !second_name)
-        return {next_found::stays, next + ": " + std::strerror(EACCES)};
+        return {next_found::stays, next + ": " + std::strerror(open_error)};
     step("leftover", j.file);
     if (::unlink(next.c_str()) != 0 && errno != ENOENT) return {next_found::stays, next + ": " + std::strerror(errno)};
     step("removed", j.file);
@@ -581,27 +599,23 @@ private:
 
     look_result take_or_replace() {
         forget();
-        bool made = false;
-        int open_error = 0;
-        // An open that fails tells nothing of what stands, but where nothing
-        // does (ENOENT), or this user may not open it (EACCES): it is tried
-        // again, at once where a signal cut it (EINTR), else after a look at
-        // the name, where what stands is a regular file (EIO, ESTALE where a
-        // server hiccups); what still fails leaves the start without the
+        // Made where nothing stands: a make that fails for no answer about
+        // what stands (EINTR, EIO, ESTALE) is tried again, as the open of
+        // what stands is; what still fails leaves the start without the
         // lock, said.
-        for (int turn = 1;; ++turn) {
+        int open_error = EINTR;
+        for (int turn = 0; fd_ < 0 && turn < kOpenTries && open_error != EEXIST && open_error != ENOENT &&
+                           open_error != EACCES;
+             ++turn) {
             fd_ = stepped("open", file_, [&] {
                 return ::open(file_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
             });
-            made = fd_ >= 0;
-            open_error = made ? 0 : errno;
-            if (!made && open_error == EEXIST) {
-                fd_ = stepped("open", file_, [&] { return open_standing(file_); });
-                open_error = fd_ >= 0 ? 0 : errno;
-            }
-            if (fd_ >= 0 || open_error == ENOENT || open_error == EACCES || turn >= kOpenTries) break;
-            if (open_error == EINTR) continue;
-            if (::lstat(file_.c_str(), &st_) == 0 && !S_ISREG(st_.st_mode)) break;
+            open_error = fd_ >= 0 ? 0 : errno;
+        }
+        const bool made = fd_ >= 0;
+        if (!made && open_error == EEXIST) {
+            fd_ = open_standing(file_, "open", file_);
+            open_error = fd_ >= 0 ? 0 : errno;
         }
         if (fd_ < 0) {
             if (open_error == ENOENT) return again(kChanging);

@@ -1065,7 +1065,9 @@ std::string StartsMeetingAReplacer(const fs::path& dir) {
     };
     for (const char* row : {"opened", "opened, its open failing once (EINTR)", "opened, its open failing once (EIO)",
                             "opened, its open failing once (ESTALE)", "opened, its open failing at every try (EIO)",
-                            "judged", "judged, its holder gone", "next made", "next made, taken for a leftover",
+                            "opened, the open that would make it failing once (EIO)",
+                            "judged", "judged, its holder gone", "a leftover next name, its open failing once (EIO)",
+                            "next made", "next made, taken for a leftover",
                             "next made twice", "waiting", "renaming, the file judged gone, another's made",
                             "renaming, the file judged gone, another's made as the fresh one is put",
                             "renaming where names cannot be exchanged",
@@ -1097,6 +1099,11 @@ std::string StartsMeetingAReplacer(const fs::path& dir) {
             // The open of what stands, after the one that would make it.
             const int error = what.ends_with("(EINTR)") ? EINTR : what.ends_with("(EIO)") ? EIO : ESTALE;
             g_failures = {{"open", 0, 1}, {"open", error, what.find("every") != std::string::npos ? -1 : 1}};
+        } else if (what == "opened, the open that would make it failing once (EIO)") {
+            g_failures = {{"open", EIO, 1}};
+        } else if (what == "a leftover next name, its open failing once (EIO)") {
+            qtest::WriteText(NextName(lockFile), "");
+            g_failures = {{"open next", EIO, 1}};
         } else if (what == "opened") {
             // The first opened the old file; the second replaces it, and the
             // old one's descriptor lets go: the first then locks a file no
@@ -1229,12 +1236,13 @@ std::string StartsMeetingAReplacer(const fs::path& dir) {
 TEST_F(InstanceLock, StartsMeetingACopyThatReplacesTheLockFileRunOneAtATime) {
     const std::string want =
         "opened:bx opened, its open failing once (EINTR):x opened, its open failing once (EIO):x opened, its open "
-        "failing once (ESTALE):x opened, its open failing at every try (EIO):-! judged:bx judged, its holder gone:bx "
-        "next made:bx next made, taken for a leftover:xb next made twice:xbb waiting:xx renaming, the file judged "
-        "gone, another's made:xb renaming, the file judged gone, another's made as the fresh one is put:xb renaming "
-        "where names cannot be exchanged:-! renaming, another's held lock file put in its place where names cannot "
-        "be exchanged:b renaming, its next name taken:bx exchanged with another's fresh lock file, then killed:xk "
-        "another's next name held:b removing:xb ";
+        "failing once (ESTALE):x opened, its open failing at every try (EIO):-! opened, the open that would make it "
+        "failing once (EIO):x judged:bx judged, its holder gone:bx a leftover next name, its open failing once "
+        "(EIO):x next made:bx next made, taken for a leftover:xb next made twice:xbb waiting:xx renaming, the file "
+        "judged gone, another's made:xb renaming, the file judged gone, another's made as the fresh one is put:xb "
+        "renaming where names cannot be exchanged:-! renaming, another's held lock file put in its place where names "
+        "cannot be exchanged:b renaming, its next name taken:bx exchanged with another's fresh lock file, then "
+        "killed:xk another's next name held:b removing:xb ";
     EXPECT_EQ(StartsMeetingAReplacer(dir_.path()), want);
     if (geteuid() != 0) return;
     const fs::path playersOwn = dir_.path() / "players";
