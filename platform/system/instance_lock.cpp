@@ -603,14 +603,14 @@ private:
         // what stands (EINTR, EIO, ESTALE) is tried again, as the open of
         // what stands is; what still fails leaves the start without the
         // lock, said.
-        int open_error = EINTR;
-        for (int turn = 0; fd_ < 0 && turn < kOpenTries && open_error != EEXIST && open_error != ENOENT &&
-                           open_error != EACCES;
-             ++turn) {
+        int open_error = 0;
+        for (int turn = 1;; ++turn) {
             fd_ = stepped("open", file_, [&] {
                 return ::open(file_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
             });
             open_error = fd_ >= 0 ? 0 : errno;
+            if (fd_ >= 0 || open_error == EEXIST || open_error == ENOENT || open_error == EACCES || turn >= kOpenTries)
+                break;
         }
         const bool made = fd_ >= 0;
         if (!made && open_error == EEXIST) {
