@@ -1175,14 +1175,15 @@ std::string StartsMeetingAReplacer(const fs::path& dir) {
                                       if (holdHere(fresh)) fs::rename(fresh, lockFile);
                                   }});
         } else if (what == "exchanged with another's fresh lock file, then killed") {
-            // The judged file removed, a second start makes its own where it
-            // stood and meets the replacer's next name, which the replacer
-            // then exchanges with it, and is killed before its look at what
-            // came back.
+            // The judged file taken away (kept elsewhere: the fresh file is
+            // never of its inode, whose next name is the replacer's), a
+            // second start makes its own where it stood and meets the
+            // replacer's next name, which the replacer then exchanges with
+            // it, and is killed before its look at what came back.
             paused = std::make_unique<PausedStart>(folder, "renaming", std::vector{kept.get(), &folderKept},
                                                    "exchanged");
             if (!paused->paused()) return "no replacer";
-            fs::remove(lockFile);
+            fs::rename(lockFile, folder / "elsewhere");
             g_meetings.push_back({"waiting", [&] { secondSaid = paused->Release(); }});
         } else if (what == "another's next name held") {
             // Held by a copy of the player's whose lock file a replacer
