@@ -32,10 +32,25 @@ constexpr int kTries = 4;
 // How long a copy that holds the lock file waits for one that holds its
 // next name to finish or give up (a few calls), in milliseconds.
 constexpr long kReplacerWaitMs = 200;
+// How often an open of what stands at the lock file's name is tried, all
+// told, where it fails for a reason that is no answer about what stands.
+constexpr int kOpenTries = 4;
 std::atomic<instance_lock_step_hook> g_hook{nullptr};
 
-void step(const char* what, const std::string& path) {
-    if (const instance_lock_step_hook hook = g_hook.load()) hook(what, path);
+// 0, or the errno a test makes the call after the step fail with.
+int step(const char* what, const std::string& path) {
+    const instance_lock_step_hook hook = g_hook.load();
+    return hook ? hook(what, path) : 0;
+}
+
+// The call, unless the test's hook fails it (-1, errno set) at that step.
+template <class Call>
+int stepped(const char* what, const std::string& path, Call call) {
+    if (const int refused = step(what, path)) {
+        errno = refused;
+        return -1;
+    }
+    return call();
 }
 
 uint64_t fnv1a(const std::string& s) {
@@ -265,6 +280,8 @@ holding held_by(int fd, const struct stat& st, const judging& j) {
 
 // Why a copy runs without the save folder's lock.
 constexpr const char* kNotReplaced = "could not be replaced";
+constexpr const char* kNoExchange = "could not be replaced: names cannot be exchanged on this file system";
+constexpr const char* kUnlisted = "its folder's names could not be read";
 constexpr const char* kNotOpenToAll = "not open to every user who counts in the folder";
 constexpr const char* kOpenWider = "open to users who do not count in the folder";
 constexpr const char* kNextStands = "another file stands at its next name";
@@ -385,11 +402,28 @@ std::string next_name(const std::string& path, const struct stat& st) {
 
 // What stands at a name, opened (for reading and writing where it may be,
 // else for reading; -1 where this process may not open it), never through a
-// link and never waiting on a FIFO.
-int open_standing(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-    if (fd >= 0 || errno != EACCES) return fd;
-    return ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+// link and never waiting on a FIFO. An open that fails tells nothing of what
+// stands, but where nothing does (ENOENT) or this user may not open it
+// (EACCES): it is tried again, at once where a signal cut it (EINTR), else
+// where a look at the name finds a regular file there (EIO, ESTALE, as a
+// network folder's server may give once); -1 with errno where it still
+// fails. The test's step is the one before each try (at the lock file's
+// path, which the steps name).
+int open_standing(const std::string& path, const char* what, const std::string& lock) {
+    for (int turn = 1;; ++turn) {
+        const int fd = stepped(what, lock, [&] {
+            const int rw = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+            if (rw >= 0 || errno != EACCES) return rw;
+            return ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+        });
+        const int error = errno;
+        if (fd >= 0 || error == ENOENT || error == EACCES || turn >= kOpenTries) return fd;
+        struct stat st {};
+        if (error != EINTR && ::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+            errno = error;
+            return fd;
+        }
+    }
 }
 
 // A descriptor closed when this goes.
@@ -419,7 +453,8 @@ struct next_found {
 // this process cannot hold (it may not open it), or what someone it cannot
 // judge holds, is never removed.
 next_found look_at_next(const std::string& next, const struct stat& lock, const judging& j) {
-    const open_file n(open_standing(next));
+    const open_file n(open_standing(next, "open next", j.file));
+    const int open_error = n.fd >= 0 ? 0 : errno;
     struct stat st {};
     if (n.fd >= 0 ? ::fstat(n.fd, &st) != 0 : ::lstat(next.c_str(), &st) != 0) return {};
     // A second name of the lock file itself (a hard link anyone who may open
@@ -436,9 +471,9 @@ next_found look_at_next(const std::string& next, const struct stat& lock, const 
     case verdict::hold: break;
     }
     // Whoever made it (a copy a moment ago, which then replaces the lock
-    // file alone), it stays.
+    // file alone), one this process could not open stays.
     if (n.fd < 0 && S_ISREG(st.st_mode) && !second_name)
-        return {next_found::stays, next + ": " + std::strerror(EACCES)};
+        return {next_found::stays, next + ": " + std::strerror(open_error)};
     step("leftover", j.file);
     if (::unlink(next.c_str()) != 0 && errno != ENOENT) return {next_found::stays, next + ": " + std::strerror(errno)};
     step("removed", j.file);
@@ -446,18 +481,42 @@ next_found look_at_next(const std::string& next, const struct stat& lock, const 
 }
 
 // How a fresh file at next took the name path: exchanged with what stood
-// there (now at next), put where nothing stood (only while nothing does,
-// where the file system can tell), or not at all (errno says why: EEXIST
-// where something came to stand there meanwhile). A file system that cannot
-// exchange names (NFS, most FUSE ones) renames over what stands.
-enum class moved { exchanged, put, failed };
+// there (now at next), put where nothing stood (only while nothing does),
+// not at all where names cannot be exchanged and something stands there
+// (kept), or not at all for another reason (errno says why: EEXIST where
+// something came to stand there meanwhile). On a file system that cannot
+// exchange names (NFS, most FUSE ones) what stands is never replaced: a
+// rename would replace what stands in that instant, which may be another
+// start's fresh lock file. The fresh file is moved without replacing, or,
+// where the file system cannot do that, linked, each only while nothing
+// stands at the name; where it can do neither (exfat-fuse, fusefat), not
+// at all.
+enum class moved { exchanged, put, kept, failed };
+
+bool cannot_exchange(int error) { return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP; }
 
 moved put_in_place(const std::string& next, const std::string& path) {
-    if (::renameat2(AT_FDCWD, next.c_str(), AT_FDCWD, path.c_str(), RENAME_EXCHANGE) == 0) return moved::exchanged;
-    if (errno == ENOENT && ::renameat2(AT_FDCWD, next.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0)
+    if (stepped("exchange", path, [&] {
+            return ::renameat2(AT_FDCWD, next.c_str(), AT_FDCWD, path.c_str(), RENAME_EXCHANGE);
+        }) == 0)
+        return moved::exchanged;
+    const bool exchanges = !cannot_exchange(errno);
+    if (exchanges && errno != ENOENT) return moved::failed;
+    const auto nothing_replaced = [&] { return !exchanges && errno == EEXIST ? moved::kept : moved::failed; };
+    if (stepped("put", path, [&] {
+            return ::renameat2(AT_FDCWD, next.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE);
+        }) == 0)
         return moved::put;
-    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return moved::failed;
-    return ::rename(next.c_str(), path.c_str()) == 0 ? moved::put : moved::failed;
+    if (!cannot_exchange(errno)) return nothing_replaced();
+    if (stepped("put", path, [&] { return ::link(next.c_str(), path.c_str()); }) != 0) return nothing_replaced();
+    ::unlink(next.c_str());
+    return moved::put;
+}
+
+// Whether name is a next name of the save folder's lock file, of any file.
+bool is_next_name(const std::string& name) {
+    const std::string lock = std::string(instance_lock::kFolderLockName) + ".", ending = ".next";
+    return name.size() > lock.size() + ending.size() && name.starts_with(lock) && name.ends_with(ending);
 }
 
 // One start on the save folder's lock file: its looks, each of which does
@@ -531,14 +590,31 @@ private:
 
     // Opens and looks at what stands at the lock file's name (made, with the
     // folder's reach, where nothing stands), and takes, keeps or replaces it
-    // as the verdict allows.
+    // as the verdict allows; what it then holds it counts only once no copy
+    // holds a next name in the folder.
     look_result look() {
+        const look_result took = take_or_replace();
+        return took == look_result::done && held_ ? meet_replacers() : took;
+    }
+
+    look_result take_or_replace() {
         forget();
-        fd_ = ::open(file_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
+        // Made where nothing stands: a make that fails for no answer about
+        // what stands (EINTR, EIO, ESTALE) is tried again, as the open of
+        // what stands is; what still fails leaves the start without the
+        // lock, said.
+        int open_error = 0;
+        for (int turn = 1;; ++turn) {
+            fd_ = stepped("open", file_, [&] {
+                return ::open(file_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
+            });
+            open_error = fd_ >= 0 ? 0 : errno;
+            if (fd_ >= 0 || open_error == EEXIST || open_error == ENOENT || open_error == EACCES || turn >= kOpenTries)
+                break;
+        }
         const bool made = fd_ >= 0;
-        int open_error = made ? 0 : errno;
         if (!made && open_error == EEXIST) {
-            fd_ = open_standing(file_);
+            fd_ = open_standing(file_, "open", file_);
             open_error = fd_ >= 0 ? 0 : errno;
         }
         if (fd_ < 0) {
@@ -571,27 +647,43 @@ private:
         case verdict::hold: break;
         }
         // Held: still the file at the name (a copy may have put its own there
-        // since the open), and none about to replace it.
+        // since the open).
         if (!names(file_, fd_)) return again(kChanging);
-        const look_result waited = wait_for_replacer();
-        if (waited != look_result::done) return waited;
         held_ = true;
         // One that reaches further or not far enough is replaced by a fresh
-        // one, so that no descriptor someone kept from before holds the lock.
+        // one, so that no descriptor someone kept from before holds the lock;
+        // not while a copy about to replace it holds its next name.
         const reach_fit fit = folder_reach_fit(fd_, folder_);
-        return fit.reaches && !fit.wider ? look_result::done : replace(true);
+        if (fit.reaches && !fit.wider) return look_result::done;
+        const look_result waited = meet_replacers();
+        return waited == look_result::done ? replace(true) : waited;
     }
 
     // While this copy holds the lock file, a copy that replaces it holds its
     // next name until its own file stands at the name: waited for a little.
-    look_result wait_for_replacer() {
-        const std::string next = next_name(file_, st_);
+    // So is one at the next name of any other file: a copy killed just after
+    // its exchange leaves there what came back, which may be another copy's
+    // fresh lock file, held while that copy runs; it refuses the start. The
+    // folder's names are read for them; where they cannot be, this copy
+    // cannot count itself alone.
+    look_result meet_replacers() {
         const auto start = std::chrono::steady_clock::now();
-        while (anything_at(next)) {
-            step("waiting", file_);
-            const next_found n = look_at_next(next, st_, j_);
-            if (n.what == next_found::stays) without(kNextStands + (": " + n.why));
-            if (n.what != next_found::replacer) break;
+        for (bool waiting = true; waiting;) {
+            waiting = false;
+            std::vector<std::string> listed;
+            if (!list_folder(folder_, &listed)) {
+                without(kUnlisted + (": " + std::string(std::strerror(errno))));
+                break;
+            }
+            for (const std::string& name : listed) {
+                if (!is_next_name(name)) continue;
+                step("waiting", file_);
+                const std::string next = file_ + name.substr(std::strlen(instance_lock::kFolderLockName));
+                const next_found n = look_at_next(next, st_, j_);
+                if (n.what == next_found::stays) without(kNextStands + (": " + n.why));
+                waiting = waiting || n.what == next_found::replacer;
+            }
+            if (!waiting) break;
             if (std::chrono::steady_clock::now() - start > std::chrono::milliseconds(kReplacerWaitMs))
                 return look_result::refused;
             ::usleep(5000);
@@ -661,9 +753,24 @@ private:
         // What comes back at the next name is put back where it is not the
         // file judged, and the lock file looked at again.
         const moved m = put_in_place(next, file_);
+        const int error = errno;
+        if (m == moved::exchanged) step("exchanged", file_);
+        // Where names cannot be exchanged, the file judged stays: this copy
+        // runs without the lock beside it. Another file that took the name
+        // since, or none where nothing can be put without replacing, is
+        // looked at again.
+        if (m == moved::kept && names(file_, st_)) {
+            // Where the fresh file would reach no better (FAT), that is why.
+            const reach_fit fresh = folder_reach_fit(fd, folder_);
+            without(!held || (fresh.reaches && !fresh.wider) ? kNoExchange
+                    : fresh.reaches                          ? kOpenWider
+                                                             : kNotOpenToAll);
+            return give_up(look_result::done);
+        }
+        if (m == moved::kept || (m == moved::failed && (error == EEXIST || !anything_at(file_))))
+            return give_up(again(kChanging));
         if (m == moved::failed) {
-            if (errno == EEXIST) return give_up(again(kChanging));
-            without(kNotReplaced + (": " + std::string(std::strerror(errno))));
+            without(kNotReplaced + (": " + std::string(std::strerror(error))));
             return give_up(look_result::done);
         }
         if (m == moved::exchanged && !names(next, st_)) {

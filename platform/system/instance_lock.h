@@ -41,31 +41,35 @@ public:
     // copy may not open where it cannot see whether anyone holds it, is never
     // taken: by its own view of who counts, it may be that process's copy's
     // lock (root's copy in root's folder with the sticky bit).
-    // False with busy() where a copy that counts may hold the lock file or
-    // its next name: a process that counts holds it, whoever's the file is,
-    // or one no start can judge (in another pid namespace, behind a /proc
-    // that hides it, of ids this user namespace cannot tell, on another
-    // machine), or none /proc shows where it may leave a holder out, holds
-    // the player's file or one whose owner cannot be told in a folder where
-    // only those who count may make files (but a second name of one that
-    // users who do not count may open, which may be held through the name
-    // one of them linked it by); so also where a process seen to count
+    // False with busy() where a copy that counts may hold the lock file or a
+    // next name in the folder (its own, or another file's, where a copy
+    // killed just after its exchange left what came back, which may be a
+    // running copy's lock file): a process that counts holds it, whoever's
+    // the file is, or one no start can judge (in another pid namespace,
+    // behind a /proc that hides it, of ids this user namespace cannot tell,
+    // on another machine), or none /proc shows where it may leave a holder
+    // out, holds the player's file or one whose owner cannot be told in a
+    // folder where only those who count may make files (but a second name of
+    // one that users who do not count may open, which may be held through
+    // the name one of them linked it by); so also where a process seen to count
     // holds the folder. A refused copy changes nothing that stood but a next
     // name no copy held, which an earlier look may have removed.
     // Else false with failure() saying why this copy runs without the lock:
-    // what stands at the name could not be replaced (a folder there,
-    // another user's file in a folder with the sticky bit, a folder this
-    // user may not write into), something there that is no lock of the
-    // player's is held by a process not seen to count or may be held where
-    // no start can see, such a second name was held (and replaced where this
+    // what stands at the name could not be replaced (a folder there, another
+    // user's file in a folder with the sticky bit, a folder this user may not
+    // write into, a file system that cannot exchange names, where it is never
+    // replaced), it could not be opened (tried a few times), the folder's
+    // names could not be read, something there that is no lock of the
+    // player's is held by a process not seen to count or may be held where no
+    // start can see, such a second name was held (and replaced where this
     // copy may), another file stood at the name or another start made or
-    // removed its next name at every look, a file at its next name stays
-    // while this copy holds it, the fresh file reaches further than the
-    // file system lets it narrow (FAT), or the file system has no locks;
-    // it may still hold the lock file, which copies that open it see. In a
-    // folder with the sticky bit the lock file goes when the lock is
-    // released: others who may make files there and count this copy may not
-    // open it, and could not tell that it holds nothing.
+    // removed its next name at every look, a file at a next name stays while
+    // this copy holds it, the fresh file reaches further than the file system
+    // lets it narrow (FAT), or the file system has no locks; it may still
+    // hold the lock file, which copies that open it see. In a folder with the
+    // sticky bit the lock file goes when the lock is released: others who may
+    // make files there and count this copy may not open it, and could not
+    // tell that it holds nothing.
     bool acquire_folder(const std::string& path);
     static constexpr const char* kFolderLockName = "instance.lock";
 
@@ -107,15 +111,22 @@ private:
 // can meet this one: "opened" (the lock file open, not yet locked), "held"
 // (a flock found taken, before /proc is read for its holders), "judged"
 // (found no copy's lock, or standing where no lock can be taken, about to
-// be replaced), "waiting" (held, while something stands at the next name:
+// be replaced), "waiting" (held, while something stands at a next name:
 // before each look), "next made" (the next name made, not yet locked),
 // "leftover" (a next name found free, held, about to be removed),
 // "removed" (that name removed, its flock still held), "next held" (the
 // next name locked, before the name and what it replaces are looked at
-// again), "renaming"; and, as a copy quits in a folder with the sticky bit,
-// "removing" (its lock file, still held, about to be removed). path is the
-// lock file's. Null removes it.
-using instance_lock_step_hook = void (*)(const char* step, const std::string& path);
+// again), "renaming", "exchanged" (the next name exchanged with the lock
+// file's, before what came back is looked at); and, as a copy quits in a
+// folder with the sticky bit, "removing" (its lock file, still held, about
+// to be removed). Called before three calls too, each of which fails with
+// the errno it returns where that is not 0, as the file system would fail
+// it: "open" (each open of what stands at the lock file's name, the one
+// that makes it too), "exchange" (the exchange of the next name with it),
+// "put" (each move or link of the next name to it where nothing stands);
+// what it returns at any other step is not looked at. path is the lock
+// file's. Null removes it.
+using instance_lock_step_hook = int (*)(const char* step, const std::string& path);
 void set_instance_lock_step_hook(instance_lock_step_hook hook);
 
 } // namespace psys

@@ -944,16 +944,29 @@ TEST_F(InstanceLock, WhoCanLockAndWriteInEachLayout) {
 }
 
 // What another copy does when this one reaches a step of its lock; each is
-// called once.
+// called once. Then the errno the call after the step fails with, as the
+// file system would fail it: each of g_failures once (-1 times: every time).
 std::vector<std::pair<std::string, std::function<void()>>> g_meetings;
+struct Failure {
+    std::string step;
+    int error, times;
+};
+std::vector<Failure> g_failures;
 
-void Meet(const char* step, const std::string&) {
+int Meet(const char* step, const std::string&) {
     for (auto it = g_meetings.begin(); it != g_meetings.end(); ++it) {
         if (it->first != step) continue;
         const std::function<void()> meeting = std::move(it->second);
         g_meetings.erase(it);
-        return meeting();
+        meeting();
+        break;
     }
+    for (Failure& failure : g_failures) {
+        if (failure.step != step || failure.times == 0) continue;
+        if (failure.times > 0) --failure.times;
+        return failure.error;
+    }
+    return 0;
 }
 
 // A lock taken through the descriptor this holds by a process gone since:
@@ -982,19 +995,23 @@ private:
 };
 
 // Another copy's start in a process of its own, paused at a step of its
-// lock until released; it first lets go of what this process keeps open.
+// lock until released, and killed at the step killedAt where given; it
+// first lets go of what this process keeps open.
 class PausedStart {
 public:
-    PausedStart(const fs::path& folder, const char* at, const std::vector<KeptByAnEndedTaker*>& letGo) {
+    PausedStart(const fs::path& folder, const char* at, const std::vector<KeptByAnEndedTaker*>& letGo,
+                const char* killedAt = nullptr) {
         if (pipe(ready_) != 0 || pipe(go_) != 0) return;
         pid_ = fork();
         if (pid_ == 0) {
             for (KeptByAnEndedTaker* kept : letGo) kept->LetGo();
+            g_failures.clear();
             g_meetings = {{at, [this] {
                                char byte = 'r';
                                (void)!write(ready_[1], &byte, 1);
                                (void)!read(go_[0], &byte, 1);
                            }}};
+            if (killedAt) g_meetings.push_back({killedAt, [] { raise(SIGKILL); }});
             psys::instance_lock lock;
             const bool alone = lock.acquire_folder(folder.string());
             _exit(Outcome(lock, alone));
@@ -1015,12 +1032,12 @@ public:
     PausedStart(const PausedStart&) = delete;
     PausedStart& operator=(const PausedStart&) = delete;
     bool paused() const { return paused_; }
-    // Lets it go on to its end: its Outcome.
+    // Lets it go on to its end: its Outcome, 'k' where killed.
     char Release() {
         if (paused_) (void)!write(go_[1], "g", 1);
         const int status = qtest::WaitExit(pid_, std::chrono::seconds(10));
         pid_ = -1;
-        return char(status);
+        return status == 128 + SIGKILL ? 'k' : char(status);
     }
 
 private:
@@ -1031,11 +1048,13 @@ private:
 
 // Where two starts meet while one replaces the lock file (its lock held
 // only by a taker gone since): every step at which another start can come
-// between, each met at that step. The folder's own lock, which would refuse
-// the later start first, is out of play, as where copies cannot lock a
-// folder (NFS) or list it. "<row>:<first><second>" for each, where a
-// start's letter is 'x' holding the lock alone, 'b' refused, '-' neither,
-// then '!' where a third start is not refused.
+// between, each met at that step, and calls of the first that fail as a
+// file system fails them. The folder's own lock, which would refuse the
+// later start first, is out of play, as where copies cannot lock a folder
+// (NFS) or list it. "<row>:<first><second>" for each, where a start's
+// letter is 'x' holding the lock alone, 'b' refused, '-' neither, 'k'
+// killed (the second, where one runs), then '!' where a third start is not
+// refused (as beside a first without the lock, which holds nothing).
 std::string StartsMeetingAReplacer(const fs::path& dir) {
     psys::set_instance_lock_step_hook(&Meet);
     std::string said;
@@ -1044,9 +1063,17 @@ std::string StartsMeetingAReplacer(const fs::path& dir) {
         psys::instance_lock lock;
         return !lock.acquire_folder(folder.string()) && lock.busy() ? "" : "!";
     };
-    for (const char* row : {"opened", "judged", "judged, its holder gone", "next made", "next made, taken for a leftover",
+    for (const char* row : {"opened", "opened, its open failing once (EINTR)", "opened, its open failing once (EIO)",
+                            "opened, its open failing once (ESTALE)", "opened, its open failing at every try (EIO)",
+                            "opened, the open that would make it failing once (EIO)",
+                            "judged", "judged, its holder gone", "a leftover next name, its open failing once (EIO)",
+                            "next made", "next made, taken for a leftover",
                             "next made twice", "waiting", "renaming, the file judged gone, another's made",
-                            "renaming, its next name taken", "removing"}) {
+                            "renaming, the file judged gone, another's made as the fresh one is put",
+                            "renaming where names cannot be exchanged",
+                            "renaming, another's held lock file put in its place where names cannot be exchanged",
+                            "renaming, its next name taken", "exchanged with another's fresh lock file, then killed",
+                            "another's next name held", "removing"}) {
         const fs::path folder = dir / ("meet" + std::to_string(n++));
         fs::create_directory(folder);
         fs::permissions(folder, fs::perms(0755));
@@ -1059,8 +1086,25 @@ std::string StartsMeetingAReplacer(const fs::path& dir) {
         const auto runSecond = [&] { secondSaid = Outcome(second, second.acquire_folder(folder.string())); };
         std::unique_ptr<PausedStart> paused, another;
         g_meetings.clear();
+        g_failures.clear();
+        // Files a process of the player's holds (a running copy's).
+        std::vector<int> heldHere;
+        const auto holdHere = [&](const fs::path& path) {
+            heldHere.push_back(open(path.c_str(), O_RDWR | O_CREAT, 0600));
+            return flock(heldHere.back(), LOCK_EX | LOCK_NB) == 0;
+        };
+        const fs::path lockFile = folder / psys::instance_lock::kFolderLockName;
         const std::string what = row;
-        if (what == "opened") {
+        if (what.starts_with("opened, its open failing")) {
+            // The open of what stands, after the one that would make it.
+            const int error = what.ends_with("(EINTR)") ? EINTR : what.ends_with("(EIO)") ? EIO : ESTALE;
+            g_failures = {{"open", 0, 1}, {"open", error, what.find("every") != std::string::npos ? -1 : 1}};
+        } else if (what == "opened, the open that would make it failing once (EIO)") {
+            g_failures = {{"open", EIO, 1}};
+        } else if (what == "a leftover next name, its open failing once (EIO)") {
+            qtest::WriteText(NextName(lockFile), "");
+            g_failures = {{"open next", EIO, 1}};
+        } else if (what == "opened") {
             // The first opened the old file; the second replaces it, and the
             // old one's descriptor lets go: the first then locks a file no
             // longer at the name.
@@ -1110,11 +1154,41 @@ std::string StartsMeetingAReplacer(const fs::path& dir) {
                                                                               std::vector{kept.get(), &folderKept});
                                   }});
         } else if (what == "renaming, the file judged gone, another's made") {
-            // The second makes a fresh lock file where the judged one stood.
+            // The second makes a fresh lock file where the judged one stood,
+            // meets the first's next name, waits for it and is refused; the
+            // first puts that file back and takes it as it stands.
             g_meetings.push_back({"renaming", [&] {
                                       fs::remove(folder / psys::instance_lock::kFolderLockName);
                                       runSecond();
                                   }});
+        } else if (what == "renaming, the file judged gone, another's made as the fresh one is put") {
+            // Nothing stands when the first exchanges; the second's file when
+            // it puts its own where nothing stands.
+            g_meetings.push_back({"renaming", [&] { fs::remove(lockFile); }});
+            g_meetings.push_back({"put", runSecond});
+        } else if (what == "renaming where names cannot be exchanged") {
+            g_failures = {{"exchange", EINVAL, -1}};
+        } else if (what == "renaming, another's held lock file put in its place where names cannot be exchanged") {
+            g_failures = {{"exchange", EINVAL, -1}};
+            g_meetings.push_back({"renaming", [&] {
+                                      const fs::path fresh = folder / "fresh";
+                                      if (holdHere(fresh)) fs::rename(fresh, lockFile);
+                                  }});
+        } else if (what == "exchanged with another's fresh lock file, then killed") {
+            // The judged file taken away (kept elsewhere: the fresh file is
+            // never of its inode, whose next name is the replacer's), a
+            // second start makes its own where it stood and meets the
+            // replacer's next name, which the replacer then exchanges with
+            // it, and is killed before its look at what came back.
+            paused = std::make_unique<PausedStart>(folder, "renaming", std::vector{kept.get(), &folderKept},
+                                                   "exchanged");
+            if (!paused->paused()) return "no replacer";
+            fs::rename(lockFile, folder / "elsewhere");
+            g_meetings.push_back({"waiting", [&] { secondSaid = paused->Release(); }});
+        } else if (what == "another's next name held") {
+            // Held by a copy of the player's whose lock file a replacer
+            // killed after its exchange left there.
+            if (!holdHere(lockFile.string() + ".1-2.next")) return "no next name held";
         } else if (what == "renaming, its next name taken") {
             // Someone removes the first's next name; the second makes it
             // anew and holds it, about to rename.
@@ -1138,17 +1212,19 @@ std::string StartsMeetingAReplacer(const fs::path& dir) {
             g_meetings.push_back({"waiting", [&] { secondSaid = paused->Release(); }});
         }
         const bool firstHeld = first.acquire_folder(folder.string());
+        g_failures.clear();
         said += what + ":" + Outcome(first, firstHeld);
         if (what == "removing") first.release();
         if (paused && secondSaid == '!') {
             said += third(folder);
             secondSaid = paused->paused() ? paused->Release() : '?';
         }
-        said += std::string(1, secondSaid);
+        if (secondSaid != '!') said += secondSaid;
         if (another) said += another->paused() ? another->Release() : '?';
         // Where every copy has ended by now, a later start runs.
         const bool ended = what.starts_with("next made") || what == "renaming, its next name taken" || what == "removing";
         said += std::string(ended ? "" : third(folder)) + " ";
+        for (int fd : heldHere) close(fd);
     }
     psys::set_instance_lock_step_hook(nullptr);
     return said;
@@ -1159,9 +1235,15 @@ std::string StartsMeetingAReplacer(const fs::path& dir) {
 // (the one that ran on to the end, or that took the file as it stood), and a
 // later start is refused. The same for a player who is not root.
 TEST_F(InstanceLock, StartsMeetingACopyThatReplacesTheLockFileRunOneAtATime) {
-    const std::string want = "opened:bx judged:bx judged, its holder gone:bx next made:bx next made, taken for a "
-                             "leftover:xb next made twice:xbb waiting:xx renaming, the file judged gone, another's "
-                             "made:bx renaming, its next name taken:bx removing:xb ";
+    const std::string want =
+        "opened:bx opened, its open failing once (EINTR):x opened, its open failing once (EIO):x opened, its open "
+        "failing once (ESTALE):x opened, its open failing at every try (EIO):-! opened, the open that would make it "
+        "failing once (EIO):x judged:bx judged, its holder gone:bx a leftover next name, its open failing once "
+        "(EIO):x next made:bx next made, taken for a leftover:xb next made twice:xbb waiting:xx renaming, the file "
+        "judged gone, another's made:xb renaming, the file judged gone, another's made as the fresh one is put:xb "
+        "renaming where names cannot be exchanged:-! renaming, another's held lock file put in its place where names "
+        "cannot be exchanged:b renaming, its next name taken:bx exchanged with another's fresh lock file, then "
+        "killed:xk another's next name held:b removing:xb ";
     EXPECT_EQ(StartsMeetingAReplacer(dir_.path()), want);
     if (geteuid() != 0) return;
     const fs::path playersOwn = dir_.path() / "players";
@@ -1408,6 +1490,19 @@ TEST_F(InstanceLock, WhatAStartCannotJudgeRefusesItOnlyOnTheLockFile) {
     // folder the access list shares with the group.
     const char* const kSharedWithTheGroup = "u::rwx,g::rwx,g:4242:rwx,m::rwx,o::---";
     const auto removedMembersCopy = copyOf(kRemoved, 0770, kPlayer.gid, kSharedWithTheGroup);
+    const auto playersOpenLockFile = [&](const fs::path& f) {
+        MakeFolder(f, 0755);
+        Plant(f / lockName, 0666, kPlayer.uid, kPlayer.gid);
+    };
+    // In the start's process: its fresh file left open to all, and the names
+    // not exchanged where so.
+    const auto freshLeftOpen = [&](bool notExchanged) {
+        return [&, notExchanged](const fs::path& f) {
+            g_meetings = {{"next made", [next = NextName(f / lockName)] { chmod(next.c_str(), 0666); }}};
+            if (notExchanged) g_failures = {{"exchange", EINVAL, -1}};
+            psys::set_instance_lock_step_hook(&Meet);
+        };
+    };
     const Row rows[] = {
         {"a sharer's copy, the start in a pid namespace of its own keeping the host's hidden /proc",
          kChildNamespace | kHidden, sharersCopy, 'b'},
@@ -1685,19 +1780,14 @@ TEST_F(InstanceLock, WhatAStartCannotJudgeRefusesItOnlyOnTheLockFile) {
              psys::set_instance_lock_step_hook(&Meet);
          }},
         // As on a file system that cannot narrow a mode: the fresh file still
-        // reaches those who do not count.
-        {"the player's 0666 lock file, the fresh one left open to all", 0,
-         [&](const fs::path& f) {
-             MakeFolder(f, 0755);
-             Plant(f / lockName, 0666, kPlayer.uid, kPlayer.gid);
-         },
-         '-', &kPlayer,
-         [&](const fs::path& f) {
-             g_meetings = {{"next made", [next = NextName(f / lockName)] { chmod(next.c_str(), 0666); }}};
-             psys::set_instance_lock_step_hook(&Meet);
-         },
+        // reaches those who do not count, which is why, whether or not the
+        // names can be exchanged (FAT through FUSE cannot).
+        {"the player's 0666 lock file, the fresh one left open to all", 0, playersOpenLockFile, '-', &kPlayer,
+         freshLeftOpen(false), uid_t(-1), "open to users who do not count in the folder"},
+        {"the same where names cannot be exchanged", 0, playersOpenLockFile, '-', &kPlayer, freshLeftOpen(true),
          uid_t(-1), "open to users who do not count in the folder"},
-        // FUSE names it so.
+        // FUSE names it so; fusefat cannot exchange names, so the file
+        // judged stays.
         {"a lock file on a FAT drive through FUSE, locked by a process gone since, the player root", 0,
          [&](const fs::path& f) {
              fats.push_back(std::make_unique<qtest::FatDrive>(f));
@@ -1706,7 +1796,7 @@ TEST_F(InstanceLock, WhatAStartCannotJudgeRefusesItOnlyOnTheLockFile) {
              ended.push_back(std::make_unique<KeptByAnEndedTaker>(f / lockName));
              ASSERT_TRUE(ended.back()->taken());
          },
-         'x', &kRoot},
+         '-', &kRoot, nullptr, uid_t(-1), "could not be replaced: names cannot be exchanged on this file system"},
     };
     int n = 0;
     for (const Row& row : rows) {
