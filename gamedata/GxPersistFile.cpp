@@ -349,14 +349,15 @@ private:
     bool SeeWhatStands(const psys::standing_file& found) {
         if (!known_) return true;
         const bool bytesKnown = found.present && !known_->MarkOf(path_, found.status).empty();
-        if (known_->IsNotRead(path_) || (found.cannot_tell && !bytesKnown)) {
-            // Nothing stands there now: nothing to keep.
-            if (!found.present && !found.cannot_tell) {
-                known_->ClearNotRead(path_);
-                return true;
-            }
-            return found.present && merge_ && TakeMerge(merge_(path_), found.status);
+        if (known_->IsNotRead(path_) && !found.present) {
+            // Nothing stands there now: nothing to keep. Should a file stand
+            // there after all, it is held, as one this holder never saw.
+            known_->ClearNotRead(path_);
+            known_->Saw(path_, nullptr);
+            return true;
         }
+        if (known_->IsNotRead(path_) || (found.cannot_tell && !bytesKnown))
+            return merge_ && TakeMerge(merge_(path_), found.status);
         if (!found.present) return true;
         if (!known_->IsUnread(path_) && !found.readable && !found.cannot_tell) {
             GxWriteErrorLog(u"%s/ファイルを読み込めませんでした(%s)\n", who_, path_);

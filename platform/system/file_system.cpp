@@ -169,12 +169,7 @@ bool list_folder(const std::string& path, std::vector<std::string>* names) {
 void fail_writes_past_size_limit() { ::signal(SIGXFSZ, SIG_IGN); }
 
 bool can_open_for_reading(const std::string& path) {
-    // An open a signal cut says nothing of the file: it is tried again.
-    int fd = -1;
-    for (int turn = 0; turn < 8 && fd < 0; ++turn) {
-        fd = open_for_reading(path);
-        if (fd < 0 && errno != EINTR) return false;
-    }
+    const int fd = open_for_reading(path);
     if (fd < 0) return false;
     ::close(fd);
     return true;

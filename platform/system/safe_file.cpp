@@ -718,18 +718,9 @@ std::string folder_key(const std::string& folder) {
 
 namespace {
 
-// A look at a name that failed otherwise than by finding nothing there is
-// looked at again: 0, ENOENT (nothing stands), or why it could not be told.
-int look_again(const std::string& path, struct stat* st) {
-    int err = EINTR;
-    for (int turn = 0; turn < kReadTries && err != 0 && err != ENOENT && err != ENOTDIR; ++turn)
-        err = ::lstat(path.c_str(), st) == 0 ? 0 : errno;
-    return err == ENOTDIR ? ENOENT : err;
-}
-
-// How an open for reading of the regular file at path (through a link where
-// follow) went, judged after each one that fails by what stands at the
-// name, never by its error alone: one a signal cut is tried again at once;
+// How an open for reading of the regular file at path went, judged after
+// each one that fails by what stands at the name, never by its error alone:
+// one a signal cut is tried again at once;
 // where nothing stands, gone; where what stands is no regular file, changed;
 // where a regular file stands that this user may not read (its mode, owner
 // and access list, and this process's powers, as the kernel judges them),
@@ -737,11 +728,11 @@ int look_again(const std::string& path, struct stat* st) {
 // reads cannot be told.
 enum class open_verdict { opened, gone, changed, refused, cannot_tell };
 
-open_verdict open_judged(const std::string& path, bool follow, file_status* status) {
+open_verdict open_judged(const std::string& path, file_status* status) {
     for (int turn = 0; turn < kReadTries; ++turn) {
         int why = std::abs(step("read", path));
         if (why == 0) {
-            const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | (follow ? 0 : O_NOFOLLOW));
+            const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
             if (fd >= 0) {
                 const bool seen = status_of_open(fd, status);
                 why = seen ? 0 : errno;
@@ -753,13 +744,13 @@ open_verdict open_judged(const std::string& path, bool follow, file_status* stat
         }
         if (why == EINTR) continue;
         struct stat st;
-        if ((follow ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st)) != 0) {
+        if (::lstat(path.c_str(), &st) != 0) {
             if (errno == ENOENT || errno == ENOTDIR) return open_verdict::gone;
             continue;
         }
         if (!S_ISREG(st.st_mode)) return open_verdict::changed;
-        const int flags = AT_EACCESS | (follow ? 0 : AT_SYMLINK_NOFOLLOW);
-        if (::faccessat(AT_FDCWD, path.c_str(), R_OK, flags) != 0 && errno == EACCES) return open_verdict::refused;
+        if (::faccessat(AT_FDCWD, path.c_str(), R_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0 && errno == EACCES)
+            return open_verdict::refused;
     }
     return open_verdict::cannot_tell;
 }
@@ -770,10 +761,7 @@ standing_file look_at(const std::string& path) {
     standing_file found;
     stranger& s = found.refused;
     struct stat st;
-    if (const int err = look_again(path, &st)) {
-        found.cannot_tell = err != ENOENT;
-        return found;
-    }
+    if (::lstat(path.c_str(), &st) != 0) return found;
     s.uid = st.st_uid;
     s.own = s.uid == ::geteuid();
     bool opened = false;
@@ -781,7 +769,7 @@ standing_file look_at(const std::string& path) {
         s.what = stranger::kind::others;
     } else if (S_ISREG(st.st_mode)) {
         // One open tells whether it reads and what it is.
-        switch (open_judged(path, false, &found.status)) {
+        switch (open_judged(path, &found.status)) {
         case open_verdict::opened: opened = found.readable = found.present = true; break;
         case open_verdict::gone: return standing_file{};
         case open_verdict::refused: s.what = stranger::kind::unreadable; break;
@@ -795,15 +783,7 @@ standing_file look_at(const std::string& path) {
     }
     if (!opened) {
         found.present = status_of(path, &found.status);
-        if (found.present && !found.cannot_tell && found.status.kind == file_kind::regular) {
-            // What a link leads to is judged as a file at the name is.
-            file_status led;
-            const open_verdict v = open_judged(path, true, &led);
-            found.readable = v == open_verdict::opened;
-            found.cannot_tell = v == open_verdict::cannot_tell;
-        } else {
-            found.readable = found.present && !found.cannot_tell && can_open_for_reading(path);
-        }
+        found.readable = found.present && !found.cannot_tell && can_open_for_reading(path);
     }
     return found;
 }

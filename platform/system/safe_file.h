@@ -407,10 +407,9 @@ stranger stranger_at(const std::string& path);
 // tried again at once; a regular file that this user may read by its mode,
 // owner and access list (as the kernel judges them) and that does not open
 // is tried again, a few times, and one this user may not read is
-// unreadable. Where the look, or the open of a file this user may read,
-// fails every time, cannot_tell: whether anything stands (present says
-// what a look after found) or whether it reads is not known, and nothing
-// may be decided from it (it is neither replaced nor kept aside).
+// unreadable. Where the open of a file this user may read fails every
+// time, cannot_tell: whether it reads is not known, and nothing may be
+// decided from it (it is neither replaced nor kept aside).
 struct standing_file {
     bool present = false;
     file_status status;

@@ -765,13 +765,13 @@ TEST_F(CrashSafety, AStartSaysWhatItDoesWithEachFile) {
         EXPECT_EQ(names, (std::set<std::string>{file, file + ".changed"}));
         EXPECT_EQ(Bytes(file), players);
         EXPECT_EQ(holds(file + ".changed"), std::pair(false, true));
-        // Once the file reads again, the next write takes it in (the
-        // permanent data merges it) and the one beside goes.
-        if (!config) {
-            ASSERT_TRUE(sessionsData.Save(SavePath(file), true));
-            EXPECT_EQ(holds(file), std::pair(true, true));
-            EXPECT_FALSE(fs::exists(dir_.path() / (file + ".changed")));
-        }
+        // Once the file reads again (the settings: once none stands there),
+        // the next write stands at its name (the permanent data with what it
+        // merged), and the one beside goes.
+        if (config) fs::remove(dir_.path() / file);
+        ASSERT_TRUE(config ? sessionsConfig.Save() : sessionsData.Save(SavePath(file), true));
+        EXPECT_EQ(holds(file), std::pair(!config, true));
+        EXPECT_FALSE(fs::exists(dir_.path() / (file + ".changed")));
     }
 }
 
