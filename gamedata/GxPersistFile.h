@@ -6,7 +6,8 @@
 // file whole and checks its magic before anything is read. A file at a game
 // file's name that is another user's, or one the player may not read, is
 // neither read nor written over (one line says whose it is and how to give
-// it back).
+// it back); nor is one whose open or read fails however often tried. Only a
+// file read whole that would not load is kept aside as damaged.
 #include "base/GxTypes.h"
 #include "io/GxBinBuffer.h"
 #include "platform/system/file_system.h"

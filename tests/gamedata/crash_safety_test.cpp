@@ -773,6 +773,24 @@ TEST_F(CrashSafety, AStartSaysWhatItDoesWithEachFile) {
         EXPECT_EQ(holds(file), std::pair(!config, true));
         EXPECT_FALSE(fs::exists(dir_.path() / (file + ".changed")));
     }
+    // A slot's save goes with its thumbnail, never beside: over a save it
+    // can never read it fails, and the slot stays as it was.
+    const auto saveSlot = [&] {
+        return GxSaveSlot::Save(game_, saveDir, 5, reinterpret_cast<const u8*>(Picture(1).data()), 128, 96);
+    };
+    for (const auto& entry : fs::directory_iterator(dir_.path())) fs::remove_all(entry);
+    ASSERT_TRUE(saveSlot());
+    const auto slot = Bytes("gamedata005.gd"), picture = Bytes("thumb005.png");
+    g_RefusedPath = at("gamedata005.gd"), g_RefusedStep = "read on", g_RefusedWith = EIO;
+    g_RefusedPast = 0, g_RefusedTimes = -1;
+    psys::set_safe_file_step_hook(RefuseAt);
+    EXPECT_FALSE(game_.LoadGameData(SavePath("gamedata005.gd"), true));
+    EXPECT_FALSE(saveSlot());
+    psys::set_safe_file_step_hook(nullptr);
+    EXPECT_EQ(GxToUtf8(GxPersistFile::FailureForPlayer()), "読み込めないファイルがセーブファイルの名前にあります");
+    EXPECT_EQ(Bytes("gamedata005.gd"), slot);
+    EXPECT_EQ(Bytes("thumb005.png"), picture);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_.path()), fs::directory_iterator()), 2);
 }
 
 // A save and its thumbnail pair by the save's bytes, which stay what they
