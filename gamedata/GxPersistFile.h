@@ -174,8 +174,9 @@ public:
     // the new file goes beside it, at the first free "<name>.changed" (or
     // again at the one this holder wrote there before), said, and the write
     // fails with that reason; a save with a thumbnail (keptBeside) just
-    // fails. The one beside goes once a later write stands at the name. keptBeside, when given, is a file kept beside
-    // this one under the same number (a slot's thumbnail beside its save).
+    // fails. The one beside goes once a later write stands at the name.
+    // keptBeside, when given, is a file kept beside this one under the same
+    // number (a slot's thumbnail beside its save).
     static bool Write(const GxString& path, bool binary, const char* magic, const GxChar* who,
                       const std::function<bool(GxContentWriterBase&)>& body, KnownFiles* known = nullptr,
                       const Merge& merge = {}, Outcome* outcome = nullptr, const BeforeCommit& beforeCommit = {},

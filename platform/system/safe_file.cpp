@@ -720,12 +720,11 @@ namespace {
 
 // How an open for reading of the regular file at path went, judged after
 // each one that fails by what stands at the name, never by its error alone:
-// one a signal cut is tried again at once;
-// where nothing stands, gone; where what stands is no regular file, changed;
-// where a regular file stands that this user may not read (its mode, owner
-// and access list, and this process's powers, as the kernel judges them),
-// refused; where it may, tried again, a few times, and after that whether it
-// reads cannot be told.
+// one a signal cut is tried again at once; where nothing stands, gone; where
+// what stands is no regular file, changed; where a regular file stands that
+// this user may not read (its mode, owner and access list, and this
+// process's powers, as the kernel judges them), refused; where it may, tried
+// again, a few times, and after that whether it reads cannot be told.
 enum class open_verdict { opened, gone, changed, refused, cannot_tell };
 
 open_verdict open_judged(const std::string& path, file_status* status) {

@@ -402,14 +402,14 @@ struct stranger {
 stranger stranger_at(const std::string& path);
 // What stands at a game file's name, as one look finds it: whether anything
 // stands (links followed, as status_of), its status, whether it opens for
-// reading, and what of it is not the player's. A look or an open that fails
-// is judged by what stands, never by its error alone: one a signal cut is
-// tried again at once; a regular file that this user may read by its mode,
-// owner and access list (as the kernel judges them) and that does not open
-// is tried again, a few times, and one this user may not read is
-// unreadable. Where the open of a file this user may read fails every
-// time, cannot_tell: whether it reads is not known, and nothing may be
-// decided from it (it is neither replaced nor kept aside).
+// reading, and what of it is not the player's. An open of a regular file
+// that fails is judged by what stands, never by its error alone: one a
+// signal cut is tried again at once; one of a file this user may read by
+// its mode, owner and access list (as the kernel judges them) is tried
+// again, a few times, and a file this user may not read is unreadable.
+// Where the open of a file this user may read fails every time,
+// cannot_tell: whether it reads is not known, and nothing may be decided
+// from it (it is neither replaced nor kept aside).
 struct standing_file {
     bool present = false;
     file_status status;
@@ -689,9 +689,9 @@ std::vector<held_file> settle_folder(const std::string& folder, const folder_fil
 // it reads (look_at) and before a load reads it whole (read_whole); and with
 // "read on" before each read past that open: a listing's next name (from:
 // the name read last, "" for none yet), a file's bytes (from: their offset;
-// not a companion's, which its reader reads). Any value but 0 fails such a read with that errno
-// (its negation, for a negative one), as the file system would. Null
-// removes it.
+// not a companion's, which its reader reads). Any value but 0 fails such a
+// read with that errno (its negation, for a negative one), as the file
+// system would. Null removes it.
 using safe_file_step_hook = int (*)(const char* step, const std::string& path, const std::string& from);
 void set_safe_file_step_hook(safe_file_step_hook hook);
 
