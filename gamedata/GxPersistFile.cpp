@@ -7,7 +7,6 @@
 #include "io/GxContentBinaryWriter.h"
 #include "io/GxContentTextReader.h"
 #include "io/GxContentTextWriter.h"
-#include "io/GxFileSystem.h"
 #include "io/GxRefusedFile.h"
 #include "platform/system/file_system.h"
 #include "platform/system/safe_file.h"
@@ -243,7 +242,10 @@ public:
         for (int turn = 1;; ++turn) {
             psys::safe_file file;
             if (!Open(file)) return false;
-            if (turn == 1) SeeWhatStands(file.found());
+            if (turn == 1 && !SeeWhatStands(file.found())) {
+                file.abandon();
+                return WriteBeside(binary, magic, body);
+            }
             if (!WriteBody(file, binary, magic, body)) {
                 const GxString why = file.error().empty()
                                          ? GxString(u"書き込む内容を用意できませんでした")
@@ -287,6 +289,7 @@ public:
             if (!settled) return false;
             if (!again) {
                 GxPersistFile::SetFailureForPlayer({});
+                DropBeside();
                 return true;
             }
         }
@@ -339,21 +342,100 @@ private:
     // open was never read, by a load or anything else, and is kept as one
     // whose load failed; what another copy wrote since this holder read the
     // file is merged first, so that the file never stands without it (one
-    // that merged only in part is kept when this write replaces it).
-    void SeeWhatStands(const psys::standing_file& found) {
-        if (!known_ || !found.present) return;
-        if (!known_->IsUnread(path_) && !found.readable) {
+    // that merged only in part is kept when this write replaces it). One
+    // this holder could not read (at its load, or at this look, unless it
+    // is the very file whose bytes it knows) is read again by the merge;
+    // false where it still cannot be read, or there is no merge to read it.
+    bool SeeWhatStands(const psys::standing_file& found) {
+        if (!known_) return true;
+        const bool bytesKnown = found.present && !known_->MarkOf(path_, found.status).empty();
+        if (known_->IsNotRead(path_) && !found.present) {
+            // Nothing stands there now: nothing to keep. Should a file stand
+            // there after all, it is held, as one this holder never saw.
+            known_->ClearNotRead(path_);
+            known_->Saw(path_, nullptr);
+            return true;
+        }
+        if (known_->IsNotRead(path_) || (found.cannot_tell && !bytesKnown))
+            return merge_ && TakeMerge(merge_(path_), found.status);
+        if (!found.present) return true;
+        if (!known_->IsUnread(path_) && !found.readable && !found.cannot_tell) {
             GxWriteErrorLog(u"%s/ファイルを読み込めませんでした(%s)\n", who_, path_);
             known_->MarkUnread(path_);
         }
-        if (!merge_ || known_->IsUnread(path_) || !known_->ChangedSince(path_, &found.status, native_)) return;
-        const MergeResult merged = merge_(path_);
+        if (!merge_ || known_->IsUnread(path_) || !known_->ChangedSince(path_, &found.status, native_)) return true;
+        return TakeMerge(merge_(path_), found.status);
+    }
+    // What the merge of the file as it stood (status) made of it: false
+    // where it could not read it.
+    bool TakeMerge(MergeResult merged, const psys::file_status& status) {
+        if (merged == MergeResult::NotRead) {
+            known_->MarkNotRead(path_);
+            return false;
+        }
+        known_->ClearNotRead(path_);
         if (merged == MergeResult::Unreadable) known_->MarkUnread(path_);
-        else known_->Saw(path_, &found.status);
+        else known_->Saw(path_, &status);
         if (merged == MergeResult::PartlyMerged) {
             keepWhole_ = true;
-            partly_ = found.status;
+            partly_ = status;
         }
+        return true;
+    }
+
+    // What stands at the name could not be read: it is neither replaced nor
+    // kept aside, and this write's file goes beside it, at the name this
+    // holder wrote there before where that stands as it left it, else at
+    // the first free "<name>.changed" (seen as nothing, so that a file put
+    // there meanwhile is held, not replaced), said. A save with a thumbnail
+    // cannot go so, and fails; so does a write beside. Either way the write
+    // fails, with why.
+    bool WriteBeside(bool binary, const char* magic, const std::function<bool(GxContentWriterBase&)>& body) {
+        KeepCarried();
+        GxString beside;
+        if (keptBeside_.empty() && !beside_) {
+            beside = known_->Beside(path_);
+            const std::string native = GxToNativePath(beside);
+            psys::file_status now;
+            if (beside.empty() || !psys::status_of(native, &now) || known_->ChangedSince(beside, &now, native)) {
+                beside.clear();
+                for (u32 n = 1; beside.empty() && n <= GxPersistFile::kMaxChangedFiles; ++n) {
+                    const GxString name = GxPersistFile::KeptFilePath(path_, n, u"changed");
+                    if (!psys::anything_at(GxToNativePath(name))) beside = name;
+                }
+                if (!beside.empty()) known_->Saw(beside, nullptr);
+            }
+        }
+        if (beside.empty()) {
+            GxWriteErrorLog(u"%s/ファイルを読み込めないため、置き換えませんでした(%s)\n", who_, path_);
+            GxPersistFile::SetFailureForPlayer(u"読み込めないファイルがセーブファイルの名前にあります");
+            return false;
+        }
+        const Merge noMerge;
+        const GxString noCompanion;
+        PersistWrite write(beside, who_, known_, noMerge, nullptr, noCompanion);
+        write.beside_ = true;
+        if (!write.Run(binary, magic, body, {})) return false;
+        known_->WroteBeside(path_, beside);
+        GxWriteErrorLog(u"%s/ファイルを読み込めないため置き換えず、この内容を%sに書き込みました(%s)\n", who_, beside, path_);
+        GxPersistFile::SetFailureForPlayer(
+            GxFormat(u"読み込めないファイルを置き換えず、%sに保存しました", beside.substr(beside.find_last_of(u'/') + 1)));
+        return false;
+    }
+
+    // Once a write stands at the name, what this holder wrote beside the
+    // file it could not read there holds nothing the new file lacks: it
+    // goes, where it stands as it was written.
+    void DropBeside() {
+        const GxString beside = known_->Beside(path_);
+        if (beside.empty()) return;
+        known_->WroteBeside(path_, {});
+        const std::string native = GxToNativePath(beside);
+        psys::file_status now;
+        if (!psys::status_of(native, &now) || known_->ChangedSince(beside, &now, native)) return;
+        GxWriteDebugLog(u"%s/読み込めなかったファイルの横に書き込んだ内容を、ファイルに書き込めたため削除しました(%s)\n", who_,
+                        beside);
+        psys::remove_file(native);
     }
 
     // Writes the header and the body; false, said and the file abandoned,
@@ -471,6 +553,8 @@ private:
     std::vector<psys::held_file> carried_;
     // A turn's file took the name.
     bool placed_ = false;
+    // This writes beside a file that could not be read.
+    bool beside_ = false;
     bool keepWhole_ = false;
     psys::file_status partly_;
 };
@@ -511,36 +595,55 @@ std::unique_ptr<GxContentReaderBase> GxPersistFile::Open(const GxString& path, G
                                                          const GxChar* who, KnownFiles* known, bool* notRead) {
     // Only a path where nothing stands is a file not made yet; anything else
     // that does not read is a file this run must not write over unkept.
+    const std::string native = GxToNativePath(path);
     psys::file_status status;
-    const bool present = psys::status_of(GxToNativePath(path), &status);
+    const bool present = psys::status_of(native, &status);
     // A file that stands as this holder last saw it (at the start's look, or
     // as its own write left it) is known by its bytes already: a load costs
     // no second pass over them. ChangedSince trusts that status no less.
     const std::string seenMark = known && present ? known->MarkOf(path, status) : std::string();
     if (known) known->Saw(path, present ? &status : nullptr);
-    // Not the player's: not read, not kept, not written over; said once.
-    if (!RefuseStranger(path, who, known, false)) {
+    const auto unread = [&] {
         if (notRead) *notRead = true;
+        if (known) known->MarkNotRead(path);
         return nullptr;
-    }
-    if (!present) return nullptr;
+    };
+    // Not the player's: not read, not kept, not written over (nor once it
+    // is the player's, until it is read); said once.
+    if (!RefuseStranger(path, who, known, false)) return unread();
     const auto refuse = [&] {
         if (known) known->MarkUnread(path);
         return nullptr;
     };
-    if (status.kind == psys::file_kind::regular && status.size > kMaxFileBytes) {
+    if (present && status.kind == psys::file_kind::regular && status.size > kMaxFileBytes) {
         GxWriteErrorLog(u"%s/ファイルが大きすぎるため読み込みません(%s:%I64u)\n", who, path, status.size);
         if (notRead) *notRead = true;
         return refuse();
     }
     // Held to the limit again as it is read: the file may have grown since.
-    if (!GxLoadFile(buffer, path, false, true, u32(kMaxFileBytes))) {
+    // A look that failed above is no answer: the read tells what stands.
+    psys::whole_read got = psys::read_whole(native, kMaxFileBytes);
+    using result = psys::whole_read::result;
+    if (got.what == result::none) {
+        if (known) known->Saw(path, nullptr);
+        return nullptr;
+    }
+    if (got.what == result::failed) {
+        GxWriteErrorLog(u"%s/ファイルを読み込めませんでした。読み込めるまで置き換えません(%s:%s)\n", who, path,
+                        GxFromUtf8(std::strerror(got.error)));
+        return unread();
+    }
+    if (got.what != result::read) {
         GxWriteErrorLog(u"%s/ファイルを読み込めませんでした(%s)\n", who, path);
         if (notRead) *notRead = true;
         return refuse();
     }
-    if (known && !seenMark.empty()) known->Saw(path, &status, seenMark);
-    else if (known) known->SawRead(path, status, psys::mark_of_bytes(buffer->GetData(), buffer->GetSize()));
+    if (known) known->ClearNotRead(path);
+    u8* data = buffer->Alloc(u32(got.bytes.size()));
+    if (!got.bytes.empty()) std::memcpy(data, got.bytes.data(), got.bytes.size());
+    if (known && !seenMark.empty() && psys::same_file(status, got.status)) known->Saw(path, &got.status, seenMark);
+    else if (known) known->SawRead(path, got.status, psys::mark_of_bytes(got.bytes.data(), got.bytes.size()));
+    got.bytes = {};
     // Nothing in it to load: a file all the same, kept by the write over it.
     if (buffer->GetSize() == 0) {
         GxWriteErrorLog(u"%s/ファイルが空です(%s)\n", who, path);

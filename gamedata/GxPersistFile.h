@@ -6,7 +6,8 @@
 // file whole and checks its magic before anything is read. A file at a game
 // file's name that is another user's, or one the player may not read, is
 // neither read nor written over (one line says whose it is and how to give
-// it back).
+// it back); nor is one whose open or read fails however often tried. Only a
+// file read whole that would not load is kept aside as damaged.
 #include "base/GxTypes.h"
 #include "io/GxBinBuffer.h"
 #include "platform/system/file_system.h"
@@ -31,16 +32,32 @@ public:
     static constexpr u64 kMaxFileBytes = 64ull << 20;
 
     // What one holder knows of its files, so that a write never loses bytes
-    // it did not read: a file whose load failed is kept as "damaged" by the
-    // first write over it, and one that changed on the disk since the holder
-    // last read or wrote it (another copy of the game wrote it) is merged or
-    // kept as "changed".
+    // it did not read: a file read whole that would not load is kept as
+    // "damaged" by the first write over it; one that could not be read is
+    // neither replaced nor kept aside; and one that changed on the disk
+    // since the holder last read or wrote it (another copy of the game wrote
+    // it) is merged or kept as "changed".
     class KnownFiles {
     public:
-        // A file whose bytes were not read whole: the next write keeps it.
+        // A file whose bytes were read and would not load (or not read whole,
+        // for it is no file the game could have written: too large, a
+        // folder, a FIFO): the next write keeps it as damaged.
         void MarkUnread(const GxString& path) { m_Unread.insert(path); }
         bool IsUnread(const GxString& path) const { return m_Unread.count(path) != 0; }
         void ClearUnread(const GxString& path) { m_Unread.erase(path); }
+        // A file that stood but could not be read (its open or read failed
+        // however often tried, or it was not the player's to read): no write
+        // replaces it or keeps it aside until a read of it succeeds.
+        void MarkNotRead(const GxString& path) { m_NotRead.insert(path); }
+        bool IsNotRead(const GxString& path) const { return m_NotRead.count(path) != 0; }
+        void ClearNotRead(const GxString& path) { m_NotRead.erase(path); }
+        // The file this holder wrote beside the one at path, which it could
+        // not read ("": none).
+        void WroteBeside(const GxString& path, const GxString& beside) { m_Beside[path] = beside; }
+        GxString Beside(const GxString& path) const {
+            const auto it = m_Beside.find(path);
+            return it == m_Beside.end() ? GxString() : it->second;
+        }
         // How the file stood when read or written (null: nothing stood
         // there), and its bytes' mark where they are known.
         void Saw(const GxString& path, const psys::file_status* status, const std::string& mark = {});
@@ -84,8 +101,9 @@ public:
             std::string mark;
             bool judged = false;
         };
-        std::set<GxString> m_Unread, m_Refused;
+        std::set<GxString> m_Unread, m_NotRead, m_Refused;
         std::map<GxString, Seen> m_Seen;
+        std::map<GxString, GxString> m_Beside;
     };
     // Kept copies are "<name>.<why>", then "<name>.<n>.<why>" (KeptFilePath,
     // n from 1): "damaged" for a file that did not load, up to
@@ -107,12 +125,14 @@ public:
     // puts back and removes.
     static psys::settle_notes Notes(const GxChar* who);
 
-    // What a holder makes of a file another copy of the game wrote, read at
-    // the path given: all of it taken into what the holder writes; nothing,
-    // for the holder had all of it already; some of it, the rest could not
-    // be (the file is then kept as "changed"); or nothing, for it could not
-    // be read whole (kept as "damaged").
-    enum class MergeResult { Merged, HadItAll, PartlyMerged, Unreadable };
+    // What a holder makes of a file another copy of the game wrote, or one
+    // its load could not read, read at the path given: all of it taken into
+    // what the holder writes; nothing, for the holder had all of it already;
+    // some of it, the rest could not be (the file is then kept as
+    // "changed"); nothing, for it was read and would not load (kept as
+    // "damaged"); or nothing, for it could not be read (NotRead: an open or
+    // a read of it failed however often tried): not kept as damaged.
+    enum class MergeResult { Merged, HadItAll, PartlyMerged, Unreadable, NotRead };
     using Merge = std::function<MergeResult(const GxString& otherPath)>;
     // Called once the new bytes are on the disk (the file's mark tells them),
     // before they replace the old ones; false stops the write there.
@@ -148,8 +168,15 @@ public:
     // a file marked unread, or standing there unopened, is kept as
     // "damaged"; a file another copy wrote since known saw it is given to
     // merge, when there is one, and written again with what it merged, or
-    // else kept as "changed". keptBeside, when given, is a file kept beside
-    // this one under the same number (a slot's thumbnail beside its save).
+    // else kept as "changed". A file known could not read (or that this
+    // write's look cannot tell) is read again by merge, when there is one;
+    // where it still cannot be read it is neither replaced nor kept aside:
+    // the new file goes beside it, at the first free "<name>.changed" (or
+    // again at the one this holder wrote there before), said, and the write
+    // fails with that reason; a save with a thumbnail (keptBeside) just
+    // fails. The one beside goes once a later write stands at the name.
+    // keptBeside, when given, is a file kept beside this one under the same
+    // number (a slot's thumbnail beside its save).
     static bool Write(const GxString& path, bool binary, const char* magic, const GxChar* who,
                       const std::function<bool(GxContentWriterBase&)>& body, KnownFiles* known = nullptr,
                       const Merge& merge = {}, Outcome* outcome = nullptr, const BeforeCommit& beforeCommit = {},
@@ -158,12 +185,15 @@ public:
     // verbose reader on it past the header: the text reader when textMagic is
     // given and the first byte is 'T', otherwise the binary reader with
     // binaryMagic. The reader's complaints name the file. Null when nothing
-    // is at the path, or the file is empty, cannot be read, is too large or
-    // has another magic; in the last four cases the file is marked unread
-    // in known and one line naming it is logged (under who, or by the
-    // reader). A file that is another user's or that the player may not read
-    // is not read at all, nor marked: one line (once per known) says whose
-    // it is and how to give it back. known sees the file as it stood.
+    // is at the path, or the file is empty, no regular file, too large, has
+    // another magic, or cannot be read. A file read (or no regular file, or
+    // too large) that does not load is marked unread in known, with one line
+    // naming it (under who, or by the reader). An open or a read that fails
+    // is tried again (psys::read_whole); a file that still cannot be read is
+    // marked not read, and one line says it is not replaced. A file that is
+    // another user's or that the player may not read is not read at all,
+    // and marked not read: one line (once per known) says whose it is and
+    // how to give it back. known sees the file as it stood.
     // notRead, when given, is set when a file stands at the path whose bytes
     // were not read.
     static std::unique_ptr<GxContentReaderBase> Open(const GxString& path, GxBinBuffer* buffer, const char* textMagic,

@@ -176,7 +176,11 @@ GxUserDataPerman::Stored GxUserDataPerman::Current() {
 GxPersistFile::MergeResult GxUserDataPerman::MergeFrom(const GxString& path, bool withoutBase) {
     using Result = GxPersistFile::MergeResult;
     GxBinBuffer buffer;
-    std::unique_ptr<GxContentReaderBase> reader = GxPersistFile::Open(path, &buffer, "TPD", "BPD", kSaveWho, nullptr);
+    // Known only to tell a file that could not be read from one that would
+    // not load.
+    GxPersistFile::KnownFiles seen;
+    std::unique_ptr<GxContentReaderBase> reader = GxPersistFile::Open(path, &buffer, "TPD", "BPD", kSaveWho, &seen);
+    if (!reader && seen.IsNotRead(path)) return Result::NotRead;
     GxUserDataPerman theirs(m_Core);
     Stored stored;
     if (!reader || !theirs.ReadTables(*reader)) return Result::Unreadable;
@@ -285,7 +289,7 @@ void GxUserDataPerman::MergeHeldAtStart(const GxString& path) {
     bool write = false;
     for (const psys::held_file& file : held) {
         results.push_back(MergeFrom(GxFromUtf8(file.path), true));
-        write = write || results.back() != Result::HadItAll;
+        write = write || (results.back() != Result::HadItAll && results.back() != Result::NotRead);
     }
     // Until the merged file stands, the held ones are where their contents
     // are on the disk: they stay held if it cannot be written.
@@ -293,6 +297,12 @@ void GxUserDataPerman::MergeHeldAtStart(const GxString& path) {
     for (size_t i = 0; i < held.size(); ++i) {
         if (results[i] == Result::HadItAll || results[i] == Result::Merged) {
             psys::drop_held(held[i]);
+            continue;
+        }
+        // One that could not be read waits, held, for the next start's merge.
+        if (results[i] == Result::NotRead) {
+            GxWriteErrorLog(u"%s/読み込めなかったファイルは次の起動で合わせるため、%sのまま残しました\n", kWho,
+                            GxFromUtf8(held[i].path));
             continue;
         }
         GxPersistFile::KeepHeld(held[i], results[i] == Result::Unreadable, kWho);

@@ -649,4 +649,68 @@ size_t input_file::read_at(void* out, size_t count, uint64_t offset) const {
     return done;
 }
 
+namespace {
+
+// One open and read of the file whole: 0, its result in got, or the errno
+// of the step that failed.
+int read_once(const std::string& path, uint64_t limit, whole_read* got) {
+    got->bytes.clear();
+    if (const int refused = std::abs(step_verdict("read", path, {}))) return refused;
+    const int fd = open_for_reading(path);
+    if (fd < 0) return errno;
+    struct stat st;
+    int why = ::fstat(fd, &st) == 0 ? 0 : errno;
+    if (why == 0 && !S_ISREG(st.st_mode)) got->what = whole_read::result::other;
+    else if (why == 0 && uint64_t(st.st_size) > limit) got->what = whole_read::result::too_large;
+    else if (why == 0) got->what = whole_read::result::read;
+    if (why == 0) got->status = status_from(st);
+    if (got->what == whole_read::result::read) {
+        got->bytes.resize(size_t(got->status.size));
+        size_t at = 0;
+        for (int cut = 0; at < got->bytes.size();) {
+            const int refused = std::abs(step_verdict("read on", path, std::to_string(at)));
+            errno = refused;
+            const ssize_t n = refused ? -1 : ::pread(fd, got->bytes.data() + at, got->bytes.size() - at, off_t(at));
+            if (n > 0) {
+                at += size_t(n);
+                cut = 0;
+            } else if (n == 0) {
+                // It ends sooner than it did as it was opened: what stands
+                // is read whole.
+                got->bytes.resize(at);
+            } else if (errno != EINTR || ++cut >= 8) {
+                why = errno;
+                break;
+            }
+        }
+    }
+    ::close(fd);
+    return why;
+}
+
+} // namespace
+
+whole_read read_whole(const std::string& path, uint64_t limit) {
+    whole_read got;
+    for (int turn = 0; turn < 8; ++turn) {
+        const int why = read_once(path, limit, &got);
+        if (why == 0) return got;
+        got = whole_read{};
+        got.error = why;
+        if (why == EINTR) continue;
+        struct stat st;
+        if (::stat(path.c_str(), &st) != 0) {
+            if (errno == ENOENT || errno == ENOTDIR) return got;
+            // The look failed too: what stands cannot be told yet.
+            continue;
+        }
+        if (!S_ISREG(st.st_mode)) {
+            got.what = whole_read::result::other;
+            return got;
+        }
+    }
+    got.what = whole_read::result::failed;
+    return got;
+}
+
 } // namespace psys

@@ -206,6 +206,25 @@ private:
     file_status status_;
 };
 
+// A file read whole for a load, links followed, never waiting on a FIFO. An
+// open or a read that fails is judged by what stands at the path, never by
+// its error alone: one a signal cut (EINTR) is tried again at once; after any
+// other, where nothing stands the file was never made (none), where what
+// stands is no regular file it is other, and where a regular file stands the
+// whole read is tried again, a few times, before it counts as failed (error
+// saying why). The test's step hook (step_verdict) is asked before each open
+// ("read") and each read past it ("read on", from: the offset), as for the
+// save folder's other reads.
+struct whole_read {
+    enum class result { read, none, other, too_large, failed };
+    result what = result::none;
+    // The file opened (read, too_large).
+    file_status status;
+    std::vector<unsigned char> bytes;
+    int error = 0;
+};
+whole_read read_whole(const std::string& path, uint64_t limit);
+
 // ---- for tests ----------------------------------------------------------------
 
 // What the test's step hook (set_safe_file_step_hook, safe_file.h) says of

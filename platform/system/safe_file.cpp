@@ -716,6 +716,46 @@ std::string folder_key(const std::string& folder) {
 
 // ---- whose a file is -----------------------------------------------------------
 
+namespace {
+
+// How an open for reading of the regular file at path went, judged after
+// each one that fails by what stands at the name, never by its error alone:
+// one a signal cut is tried again at once; where nothing stands, gone; where
+// what stands is no regular file, changed; where a regular file stands that
+// this user may not read (its mode, owner and access list, and this
+// process's powers, as the kernel judges them), refused; where it may, tried
+// again, a few times, and after that whether it reads cannot be told.
+enum class open_verdict { opened, gone, changed, refused, cannot_tell };
+
+open_verdict open_judged(const std::string& path, file_status* status) {
+    for (int turn = 0; turn < kReadTries; ++turn) {
+        int why = std::abs(step("read", path));
+        if (why == 0) {
+            const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+            if (fd >= 0) {
+                const bool seen = status_of_open(fd, status);
+                why = seen ? 0 : errno;
+                ::close(fd);
+                if (seen) return status->kind == file_kind::regular ? open_verdict::opened : open_verdict::changed;
+            } else {
+                why = errno;
+            }
+        }
+        if (why == EINTR) continue;
+        struct stat st;
+        if (::lstat(path.c_str(), &st) != 0) {
+            if (errno == ENOENT || errno == ENOTDIR) return open_verdict::gone;
+            continue;
+        }
+        if (!S_ISREG(st.st_mode)) return open_verdict::changed;
+        if (::faccessat(AT_FDCWD, path.c_str(), R_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0 && errno == EACCES)
+            return open_verdict::refused;
+    }
+    return open_verdict::cannot_tell;
+}
+
+} // namespace
+
 standing_file look_at(const std::string& path) {
     standing_file found;
     stranger& s = found.refused;
@@ -728,12 +768,12 @@ standing_file look_at(const std::string& path) {
         s.what = stranger::kind::others;
     } else if (S_ISREG(st.st_mode)) {
         // One open tells whether it reads and what it is.
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-        if (fd >= 0) {
-            opened = found.readable = found.present = status_of_open(fd, &found.status);
-            ::close(fd);
-        } else if (errno == EACCES || errno == EPERM) {
-            s.what = stranger::kind::unreadable;
+        switch (open_judged(path, &found.status)) {
+        case open_verdict::opened: opened = found.readable = found.present = true; break;
+        case open_verdict::gone: return standing_file{};
+        case open_verdict::refused: s.what = stranger::kind::unreadable; break;
+        case open_verdict::cannot_tell: found.cannot_tell = true; break;
+        case open_verdict::changed: break;
         }
     }
     if (s.what != stranger::kind::none) {
@@ -742,7 +782,7 @@ standing_file look_at(const std::string& path) {
     }
     if (!opened) {
         found.present = status_of(path, &found.status);
-        found.readable = found.present && can_open_for_reading(path);
+        found.readable = found.present && !found.cannot_tell && can_open_for_reading(path);
     }
     return found;
 }

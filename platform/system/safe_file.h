@@ -402,11 +402,19 @@ struct stranger {
 stranger stranger_at(const std::string& path);
 // What stands at a game file's name, as one look finds it: whether anything
 // stands (links followed, as status_of), its status, whether it opens for
-// reading, and what of it is not the player's.
+// reading, and what of it is not the player's. An open of a regular file
+// that fails is judged by what stands, never by its error alone: one a
+// signal cut is tried again at once; one of a file this user may read by
+// its mode, owner and access list (as the kernel judges them) is tried
+// again, a few times, and a file this user may not read is unreadable.
+// Where the open of a file this user may read fails every time,
+// cannot_tell: whether it reads is not known, and nothing may be decided
+// from it (it is neither replaced nor kept aside).
 struct standing_file {
     bool present = false;
     file_status status;
     bool readable = false;
+    bool cannot_tell = false;
     stranger refused;
 };
 standing_file look_at(const std::string& path);
@@ -677,12 +685,13 @@ std::vector<held_file> settle_folder(const std::string& folder, const folder_fil
 // "committed", which is no step. It is called with "read" too before an
 // open that reads: of a folder, before its names are listed (every listing
 // goes through list_folder); of a file, before its mark is read (a
-// companion's by the pair's reader); and with "read on" before each read
-// past that open: a listing's next name (from: the name read last, "" for
-// none yet), a file's bytes (from: their offset; not a companion's, which
-// its reader reads). Any value but 0 fails such a read with that errno
-// (its negation, for a negative one), as the file system would. Null
-// removes it.
+// companion's by the pair's reader), before a look opens it to tell whether
+// it reads (look_at) and before a load reads it whole (read_whole); and with
+// "read on" before each read past that open: a listing's next name (from:
+// the name read last, "" for none yet), a file's bytes (from: their offset;
+// not a companion's, which its reader reads). Any value but 0 fails such a
+// read with that errno (its negation, for a negative one), as the file
+// system would. Null removes it.
 using safe_file_step_hook = int (*)(const char* step, const std::string& path, const std::string& from);
 void set_safe_file_step_hook(safe_file_step_hook hook);
 

@@ -231,6 +231,7 @@ TEST_F(CrashSafety, AFileThatWouldNotLoadIsKeptAsideByTheSaveOverIt) {
             }
             Grow();
             ASSERT_TRUE(w.save()) << log.Text();
+            EXPECT_TRUE(GxPersistFile::KeptDamaged());
             if (d.stands == Stands::Folder) {
                 EXPECT_TRUE(fs::is_directory(aside));
             } else {
@@ -246,9 +247,11 @@ TEST_F(CrashSafety, AFileThatWouldNotLoadIsKeptAsideByTheSaveOverIt) {
                 EXPECT_EQ(Bytes(std::string(w.thumb) + number + ".damaged"), picture) << "its picture beside it";
             }
             EXPECT_TRUE(w.load());
-            // Only the first save after the failed load keeps a copy.
+            // Only the first save after the failed load keeps a copy, and
+            // says so.
             kept.push_back(aside);
             ASSERT_TRUE(w.save());
+            EXPECT_FALSE(GxPersistFile::KeptDamaged());
             size_t copies = 0;
             for (const auto& entry : fs::directory_iterator(dir_.path()))
                 copies += entry.path().string().starts_with(file.string() + ".") &&
@@ -448,7 +451,9 @@ int RefuseAt(const char* step, const std::string& path, const std::string& from)
                          : list                                   ? std::strcmp(step, "read on") == 0
                                                                   : std::strcmp(step, g_RefusedStep) == 0;
     const bool at = list ? path + "/" + from == g_RefusedPath : path == g_RefusedPath || (place && from == g_RefusedPath);
-    return refused && at && g_RefusedPast-- <= 0 && (g_RefusedTimes < 0 || g_RefusedTimes-- > 0) ? g_RefusedWith : 0;
+    return refused && at && g_RefusedPast-- <= 0 && (g_RefusedTimes < 0 || (g_RefusedTimes > 0 && g_RefusedTimes--))
+               ? g_RefusedWith
+               : 0;
 }
 
 // A thumbnail naming the save whose mark is given, in the copy's colour.
@@ -470,7 +475,12 @@ std::vector<unsigned char> ThumbnailNaming(const std::string& mark, int copy) {
 // thumbnail goes beside its save wherever that is kept, as damaged too.
 // Without the lock it only puts a held file back where nothing stands (a
 // thumbnail only beside the save it names, as it places a finished one),
-// and hands the permanent data's over for its load to merge (I8).
+// and hands the permanent data's over for its load to merge (I8). Its loads
+// of the settings and the permanent data lose nothing to a look, an open or
+// a read that fails once: each is tried again, and the session's write at
+// the end holds the player's file and its own changes, with nothing said.
+// A file that can never be read is neither replaced nor kept aside: the
+// session's file goes beside it as "<name>.changed", said.
 TEST_F(CrashSafety, AStartSaysWhatItDoesWithEachFile) {
     const GxString saveDir = core_.GetSaveDir();
     const auto at = [&](const std::string& name) { return (dir_.path() / name).string(); };
@@ -688,6 +698,99 @@ TEST_F(CrashSafety, AStartSaysWhatItDoesWithEachFile) {
         }
     }
     psys::set_folder_locked(dir_.str(), false);
+
+    // The refused step at the file: "read" past none is the load's look's
+    // open, past one the load's own, past two the write's look's (each
+    // look tries eight times); "unreadable": a file this user may not read
+    // at the load, given back before the write.
+    const struct {
+        const char* step;
+        int with, past, times;
+    } loads[] = {{"read", EACCES, 0, 1},  {"read", EPERM, 0, 1},   {"read", EINTR, 1, 1},   {"read", ENOENT, 1, 1},
+                 {"read", ENXIO, 1, 1},   {"read", EACCES, 1, 1},  {"read", EIO, 1, 1},     {"read", ESTALE, 1, 1},
+                 {"read on", EIO, 0, 1},  {"read", EIO, 2, 8},     {"read on", EIO, 0, -1}, {"read", ESTALE, 0, -1},
+                 {"unreadable", 0, 0, -1}};
+    for (const std::string file : {"userconf.dat", "permanent.dat"})
+    for (const auto& load : loads) {
+        SCOPED_TRACE(file + ": " + load.step + " " + std::strerror(load.with) + (load.times < 0 ? ", every time" : ""));
+        const bool config = file == "userconf.dat";
+        // What a load of the file at name finds: the player's value, the
+        // session's.
+        const auto holds = [&](const std::string& name) {
+            GxUserConfig c(&core_);
+            GxUserDataPerman p(&core_);
+            EXPECT_TRUE(config ? c.Load(SavePath(name)) : p.Load(SavePath(name))) << name;
+            return config ? std::pair(c.m_TextWaitTime == 70, c.m_AutoWaitTime == 5)
+                          : std::pair(p.IsReadedMessage(u"player", 1), p.IsReadedMessage(u"session", 1));
+        };
+        for (const auto& entry : fs::directory_iterator(dir_.path())) fs::remove_all(entry);
+        GxUserConfig playersConfig(&core_), sessionsConfig(&core_);
+        GxUserDataPerman playersData(&core_), sessionsData(&core_);
+        playersConfig.m_TextWaitTime = 70;
+        playersData.SetReadedMessage(u"player", 1);
+        ASSERT_TRUE(config ? playersConfig.Save() : playersData.Save(SavePath(file), true));
+        const auto players = Bytes(file);
+        g_RefusedPath = at(file), g_RefusedStep = load.step, g_RefusedWith = load.with;
+        g_RefusedPast = load.past, g_RefusedTimes = load.times;
+        psys::set_safe_file_step_hook(RefuseAt);
+        const bool givenBack = std::strcmp(load.step, "unreadable") == 0;
+        std::optional<qtest::UnreadableFile> closed;
+        if (givenBack) closed.emplace(at(file));
+        qtest::LogCapture log;
+        EXPECT_EQ(config ? sessionsConfig.Load() : sessionsData.Load(SavePath(file)), load.times > 0);
+        closed.reset();
+        sessionsConfig.m_AutoWaitTime = 5;
+        sessionsData.SetReadedMessage(u"session", 1);
+        // Read by the load, or by the permanent data's merge at its write.
+        const bool read = load.times > 0 || (givenBack && !config);
+        EXPECT_EQ(config ? sessionsConfig.Save() : sessionsData.Save(SavePath(file), true), read);
+        psys::set_safe_file_step_hook(nullptr);
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(dir_.path())) names.insert(entry.path().filename().string());
+        EXPECT_TRUE(!givenBack || log.Contains("読み込みも置き換えもしません(" + at(file))) << log.Text();
+        if (read) {
+            EXPECT_EQ(log.Lines().size(), givenBack ? 2u : 0u) << log.Text();
+            EXPECT_TRUE(!givenBack || log.Contains("他のコピーが書き込んだ内容を合わせました(" + at(file))) << log.Text();
+            EXPECT_EQ(names, std::set<std::string>{file});
+            EXPECT_EQ(holds(file), std::pair(true, true));
+            continue;
+        }
+        // Said by the load, the permanent data's merge at its write, and the
+        // write beside.
+        const std::string why = load.with == EIO ? ":Input/output error)" : ":Stale file handle)";
+        EXPECT_TRUE(givenBack || log.Contains("読み込めるまで置き換えません(" + at(file) + why)) << log.Text();
+        EXPECT_TRUE(log.Contains("この内容を" + at(file + ".changed") + "に書き込みました(" + at(file) + ")")) << log.Text();
+        EXPECT_EQ(log.Lines().size(), config ? 2u : 3u) << log.Text();
+        EXPECT_EQ(GxToUtf8(GxPersistFile::FailureForPlayer()), "読み込めないファイルを置き換えず、" + file + ".changedに保存しました");
+        EXPECT_EQ(names, (std::set<std::string>{file, file + ".changed"}));
+        EXPECT_EQ(Bytes(file), players);
+        EXPECT_EQ(holds(file + ".changed"), std::pair(false, true));
+        // Once the file reads again (the settings: once none stands there),
+        // the next write stands at its name (the permanent data with what it
+        // merged), and the one beside goes.
+        if (config) fs::remove(dir_.path() / file);
+        ASSERT_TRUE(config ? sessionsConfig.Save() : sessionsData.Save(SavePath(file), true));
+        EXPECT_EQ(holds(file), std::pair(!config, true));
+        EXPECT_FALSE(fs::exists(dir_.path() / (file + ".changed")));
+    }
+    // A slot's save goes with its thumbnail, never beside: over a save it
+    // can never read it fails, and the slot stays as it was.
+    const auto saveSlot = [&] {
+        return GxSaveSlot::Save(game_, saveDir, 5, reinterpret_cast<const u8*>(Picture(1).data()), 128, 96);
+    };
+    for (const auto& entry : fs::directory_iterator(dir_.path())) fs::remove_all(entry);
+    ASSERT_TRUE(saveSlot());
+    const auto slot = Bytes("gamedata005.gd"), picture = Bytes("thumb005.png");
+    g_RefusedPath = at("gamedata005.gd"), g_RefusedStep = "read on", g_RefusedWith = EIO;
+    g_RefusedPast = 0, g_RefusedTimes = -1;
+    psys::set_safe_file_step_hook(RefuseAt);
+    EXPECT_FALSE(game_.LoadGameData(SavePath("gamedata005.gd"), true));
+    EXPECT_FALSE(saveSlot());
+    psys::set_safe_file_step_hook(nullptr);
+    EXPECT_EQ(GxToUtf8(GxPersistFile::FailureForPlayer()), "読み込めないファイルがセーブファイルの名前にあります");
+    EXPECT_EQ(Bytes("gamedata005.gd"), slot);
+    EXPECT_EQ(Bytes("thumb005.png"), picture);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_.path()), fs::directory_iterator()), 2);
 }
 
 // A save and its thumbnail pair by the save's bytes, which stay what they

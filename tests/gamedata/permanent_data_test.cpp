@@ -362,7 +362,8 @@ TEST_F(PermanentData, WhatAnotherCopyWroteSinceItWasReadIsMergedIn) {
 // option either set stays set, and, as nothing tells which copy changed a
 // variable last, one the two hold otherwise keeps what stands at the name
 // while the held file is kept as ".changed", with a line naming it. A held
-// file that adds nothing goes, with nothing kept.
+// file that adds nothing goes, with nothing kept; one that can never be read
+// stays held, said, for the next start.
 TEST_F(PermanentData, AFileAWriteHeldIsMergedAtTheNextLoad) {
     ASSERT_TRUE(GxMoaStartup(nullptr));
     Define(u"a");
@@ -374,11 +375,15 @@ TEST_F(PermanentData, AFileAWriteHeldIsMergedAtTheNextLoad) {
         s64 theirA;
         bool theirFlag;
         bool kept;
+        bool unread = false;
     } rows[] = {
         {"flags of its own and a variable held otherwise", 2, true, true},
         {"flags of its own", 1, true, false},
         {"nothing of its own", 1, false, false},
+        {"flags of its own, never read", 1, true, false, true},
     };
+    static std::string s_Unread;
+    s_Unread = (dir_.path() / held).string();
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) std::filesystem::remove(entry);
@@ -396,16 +401,22 @@ TEST_F(PermanentData, AFileAWriteHeldIsMergedAtTheNextLoad) {
         qtest::LogCapture log;
         GxUserDataPerman loaded(&core_);
         loaded.MergeAtLoad({{(dir_.path() / held).string(), (dir_.path() / "permanent.dat").string(), {}}});
+        if (row.unread)
+            psys::set_safe_file_step_hook([](const char* step, const std::string& path, const std::string&) {
+                return std::strcmp(step, "read on") == 0 && path == s_Unread ? EIO : 0;
+            });
         ASSERT_TRUE(loaded.Load(Path()));
-        EXPECT_FALSE(std::filesystem::exists(dir_.path() / held));
+        psys::set_safe_file_step_hook(nullptr);
+        EXPECT_EQ(std::filesystem::exists(dir_.path() / held), row.unread);
+        EXPECT_EQ(log.Contains("次の起動で合わせるため、" + s_Unread), row.unread) << log.Text();
         EXPECT_EQ(g_pMoaMainWorker()->FindVariable(u"a")->m_Value.ToInt(), 1);
         EXPECT_EQ(std::filesystem::exists(dir_.path() / "permanent.dat.changed"), row.kept) << log.Text();
         EXPECT_EQ(log.Contains("このコピーのものを書き込みます(a)"), row.kept) << log.Text();
         GxUserDataPerman read(&core_);
         ASSERT_TRUE(read.Load(Path()));
-        EXPECT_EQ(read.IsReadedMessage(u"theirs", 3), row.theirFlag);
+        EXPECT_EQ(read.IsReadedMessage(u"theirs", 3), row.theirFlag && !row.unread);
         EXPECT_TRUE(read.IsReadedMessage(u"mine", 1));
-        EXPECT_EQ(read.m_ExtraOption.m_Bits, row.theirFlag ? 0b0111u : 0b0110u);
+        EXPECT_EQ(read.m_ExtraOption.m_Bits, row.unread ? 0b0101u : row.theirFlag ? 0b0111u : 0b0110u);
     }
 }
 
