@@ -448,6 +448,9 @@ struct settle_note {
         narrowed,     // a file open to more than its folder's writers: narrowed
         unjudged,     // path's owner is an id this user namespace does not map: taken as the player's, not narrowed
         failed,       // a step failed (why): path stays
+        unread,       // a look or a read that would tell where path goes failed (at target, why; none given: the
+                      // caller's read, which it said): path stays
+        link,         // a symbolic link taken from target's name (leading to why, which stays): removed
         unsynced,     // the folder path could not be synced (why): what was done there may not outlive a power cut
     };
     kind what;
@@ -483,8 +486,9 @@ struct keep_result {
     std::string error;
 };
 keep_result keep_held(const held_file& file, const keep_rule& rule, const settle_notes& notes);
-// Removes the held name (C8): false where it stays.
-bool drop_held(const held_file& file);
+// Removes the held name (C8): false where it stays. A symbolic link is
+// said as it goes (notes), the file it leads to untouched.
+bool drop_held(const held_file& file, const settle_notes& notes = {});
 
 // ---- a write ----------------------------------------------------------------
 
@@ -645,6 +649,12 @@ int settle_companions(const file_pair& pair, std::vector<companion_hand> hands, 
 
 // ---- a start ----------------------------------------------------------------
 
+// How the caller judges a held regular file of its own (read whole, as its
+// load reads it) that a start would keep: one of a kind it does not judge,
+// one that loads, one that would not load (kept as damaged), or one whose
+// read failed (left held; the caller says why).
+enum class held_judgement { not_judged, loads, would_not_load, cannot_tell };
+
 // The files of a folder the protocol writes, by name.
 struct folder_files {
     std::set<std::string> names;
@@ -656,6 +666,10 @@ struct folder_files {
     // The largest file the caller writes: a held one larger is kept unread
     // (keep_rule::compared).
     unsigned long long compared = ~0ull;
+    // The caller's judgement of a held main the start keeps, and up to how
+    // many that would not load are kept (keep_rule::limit).
+    std::function<held_judgement(const held_file&)> judge;
+    unsigned damaged_limit = 8;
 };
 // Settles what writes left in the folder (section 5), in full where this
 // process holds the folder's lock, else only what takes no running copy's

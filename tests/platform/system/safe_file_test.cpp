@@ -425,17 +425,18 @@ TEST(Companions, EachGoesWithTheMainItWasWrittenWith) {
         EXPECT_EQ(result, row.result);
         if (row.said == kind::failed) {
             // Left in hand: unsaid while a write holds a main, said where a
-            // read failed.
+            // read failed, naming the file whose read failed.
             EXPECT_TRUE(fs::exists(hand));
             EXPECT_EQ(notes.size(), row.result ? 1u : 0u);
             if (row.result) {
-                EXPECT_TRUE(notes[0].what == kind::failed && notes[0].path == hand);
+                EXPECT_TRUE(notes[0].what == kind::unread && notes[0].path == hand);
+                EXPECT_EQ(notes[0].target, unread == "." ? dir.str() : unreadPath.empty() ? at("s") : unreadPath);
             }
         } else {
             ASSERT_FALSE(notes.empty());
             EXPECT_EQ(notes.front().what, row.said);
         }
-        if (row.result == EACCES) {
+        if (row.result == EACCES && row.said != kind::failed) {
             EXPECT_EQ(notes.back().what, kind::failed);
         }
         for (const auto& [name, text] : row.after) {
