@@ -657,6 +657,8 @@ TEST_F(CrashSafety, AStartSaysWhatItDoesWithEachFile) {
          {{"gamedata005.gd", "another save"}, {"gamedata005.gd.1-aa.held", save}, {"thumb005.png", thumb}}, "",
          {unloadable("gamedata005.gd.1-aa.held"), kept("gamedata005.gd.damaged"), kept("thumb005.png.damaged")}, {},
          {{"gamedata005.gd.damaged", save}, {"thumb005.png.damaged", thumb}, {"thumb005.png", ""}}},
+        {"a held save larger than any save", {{"gamedata005.gd", "another save"}, {"gamedata005.gd.1-aa.held", "large"}},
+         "", {kept("gamedata005.gd.damaged")}, {}, {{"gamedata005.gd.damaged", "large"}, {"gamedata005.gd.1-aa.held", ""}}},
         {"a held save this user may not read", {{"gamedata005.gd", "another save"}, {"gamedata005.gd.1-aa.held", save}},
          "gamedata005.gd.1-aa.held", {"ファイルのため", "片付けられませんでした(" + at("gamedata005.gd.1-aa.held") + ")\n"},
          {}, {{"gamedata005.gd.1-aa.held", save}, {"gamedata005.gd.changed", ""}}, "unreadable"},
