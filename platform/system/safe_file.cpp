@@ -1609,6 +1609,7 @@ private:
     file_pair pair_of(const std::string& companion) const {
         return {in_folder(folder_, main_of_.at(companion)), in_folder(folder_, companion), files_.mark_of};
     }
+
     // Listing: every leftover of the player's by kind, and every file of
     // the player's that stays (at a file's name or a kept name) by
     // identity. What another user made is left alone (I6). A leftover no
