@@ -119,6 +119,21 @@ psys::settle_notes GxPersistFile::Notes(const GxChar* who) {
         case kind::failed:
             GxWriteErrorLog(u"%s/書き込みの途中で残されたファイルを片付けられませんでした(%s:%s)\n", by, path, why);
             break;
+        case kind::unread:
+            // The file whose look or read failed is named, whichever it was.
+            if (target.empty())
+                GxWriteErrorLog(u"%s/書き込みの途中で残されたファイルを片付けられませんでした(%s)\n", by, path);
+            else if (target == path)
+                GxWriteErrorLog(u"%s/書き込みの途中で残されたファイルを片付けられませんでした(%s:%s)\n", by, path, why);
+            else
+                GxWriteErrorLog(u"%s/書き込みの途中で残されたファイルを片付けられませんでした(%s)。"
+                                u"確かめられなかったファイル(%s:%s)\n",
+                                by, path, target, why);
+            break;
+        case kind::link:
+            GxWriteDebugLog(u"%s/%sにあったシンボリックリンクを削除しました。リンク先のファイルはそのままです(%s -> %s)\n",
+                            by, target, path, why);
+            break;
         case kind::unsynced:
             GxWriteErrorLog(u"%s/セーブフォルダの変更がディスクに書き込まれたか確かめられませんでした。"
                             u"電源が切れると元に戻ることがあります(%s:%s)\n",
@@ -509,7 +524,7 @@ private:
                 }
             } else if (seen && !whole) {
                 // One that stays (its removal failed) is kept by a start.
-                if (psys::drop_held(held) && outcome_) outcome_->dropped = true;
+                if (psys::drop_held(held, GxPersistFile::Notes(who_)) && outcome_) outcome_->dropped = true;
             } else if (merge_ && !whole && turn < kMergeTurns) {
                 // Written by another copy in the moment of this write: what
                 // it holds is merged and written again.

@@ -18,6 +18,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <set>
+#include <string>
 #include <vector>
 
 GxString GxSaveSlot::GameDataPath(const GxString& saveDir, s32 fileNumber) {
@@ -158,6 +160,23 @@ std::vector<psys::held_file> GxSaveSlot::RecoverLeftovers(const GxString& saveDi
     files.mark_of = ThumbnailMark;
     files.merged = {"permanent.dat"};
     files.compared = GxPersistFile::kMaxFileBytes;
+    // A held save a write was keeping as damaged when it was ended is kept
+    // so by the start, judged as that write judged it: a save read whole
+    // that would not load, or one larger than any save (never read). One
+    // whose read fails stays held, said.
+    std::set<std::string> saves;
+    for (const GxString& path : GameDataPaths(GxString(), config)) saves.insert(GxToNativePath(path));
+    files.judge = [saves](const psys::held_file& held) {
+        const size_t slash = held.final.find_last_of('/');
+        if (!saves.count(slash == std::string::npos ? held.final : held.final.substr(slash + 1)))
+            return psys::held_judgement::not_judged;
+        if (held.status.size > GxPersistFile::kMaxFileBytes) return psys::held_judgement::would_not_load;
+        GxUserData judge(nullptr);
+        bool notRead = false;
+        if (judge.CheckGameData(GxFromNativePath(held.path), &notRead)) return psys::held_judgement::loads;
+        return notRead ? psys::held_judgement::cannot_tell : psys::held_judgement::would_not_load;
+    };
+    files.damaged_limit = GxPersistFile::kMaxKeptFiles;
     return psys::settle_folder(GxToNativePath(saveDir), files, locked,
                                GxPersistFile::Notes(u"GxSaveSlot::RecoverLeftovers"));
 }

@@ -503,10 +503,10 @@ bool GxUserData::LoadGameData(const GxString& path, bool readAll) {
     return whole;
 }
 
-bool GxUserData::CheckGameData(const GxString& path) {
+bool GxUserData::CheckGameData(const GxString& path, bool* notRead) {
     GxBinBuffer buffer;
     std::unique_ptr<GxContentReaderBase> reader =
-        GxPersistFile::Open(path, &buffer, "TGD", "BGD", u"GxUserData::CheckGameData", &m_Known);
+        GxPersistFile::Open(path, &buffer, "TGD", "BGD", u"GxUserData::CheckGameData", &m_Known, notRead);
     if (!reader) return false;
     const bool sound = CheckStoredForm(*reader);
     if (sound) m_Known.MarkJudged(path);

@@ -82,8 +82,9 @@ public:
     // Whether a save game would load: its magic, its play record, and every
     // value after it whole, of a known type and nested in step to the end.
     // The play is not changed, so a load can be refused before it resets the
-    // game.
-    bool CheckGameData(const GxString& path);
+    // game. notRead is GxPersistFile::Open's: a file stands whose bytes were
+    // not read (what it holds is not known).
+    bool CheckGameData(const GxString& path, bool* notRead = nullptr);
     // Reads only the head of a save game; the play record is not touched.
     bool ReadGameDataHeader(const GxString& path, GxGameDataHeader* header);
 

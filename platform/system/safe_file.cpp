@@ -50,6 +50,56 @@ int stepped(const char* what, const std::string& path, const std::string& from, 
     return err;
 }
 
+// How often a look at a name that fails for another reason than a signal
+// (EIO, ESTALE, EACCES, or ENOENT while the file stands, as a network file
+// system's lookup may say for a moment) is made, all told.
+constexpr int kLookTries = 3;
+
+// What one look at a name finds. A look that fails is no answer: one a
+// signal cut is made again at once, any other again after it, a bounded
+// number of times; nothing stands only where two looks in a row find
+// nothing there. Where every look failed, what stands cannot be told.
+enum class standing { present, absent, unknown };
+
+// A file whose look or read a decision rests on failed, and why: what rests
+// on it stays where it is, said, naming that file.
+struct untold {
+    std::string path;
+    int why = 0;
+    explicit operator bool() const { return why != 0; }
+    // The first failure is the one said.
+    void set(const std::string& at, int err) {
+        if (why == 0 && err != 0) path = at, why = err;
+    }
+};
+
+// The look at a name (the link itself, or, following links, what it leads
+// to), as a test's hook may fail it ("status"); where it cannot be told,
+// why in *unread.
+standing look_name(const std::string& path, struct stat* st, untold* unread = nullptr, bool follow = false) {
+    // The reason said is one that is not "nothing there" where a look gave
+    // one: a caller would take ENOENT for a name gone.
+    int err = 0, said = 0, nothing = 0;
+    for (int turn = 0, failed = 0; turn < kReadTries && failed < kLookTries; ++turn) {
+        err = std::abs(step("status", path));
+        if (err == 0) err = (follow ? ::stat(path.c_str(), st) : ::lstat(path.c_str(), st)) == 0 ? 0 : errno;
+        if (err == 0) return standing::present;
+        if (err == EINTR) continue;
+        const bool none = err == ENOENT || err == ENOTDIR;
+        nothing = none ? nothing + 1 : 0;
+        if (nothing == 2) return standing::absent;
+        if (!none) said = err;
+        ++failed;
+    }
+    if (unread) unread->set(path, said ? said : err);
+    return standing::unknown;
+}
+
+standing stands(const std::string& path, untold* unread = nullptr) {
+    struct stat st;
+    return look_name(path, &st, unread);
+}
+
 // The first step of the running commit that failed though it had acted:
 // what stands is the only truth then, and the write that goes on from it
 // is told as one that may not outlive a power cut.
@@ -67,6 +117,25 @@ identity identity_at(const std::string& path) {
     struct stat st;
     if (::lstat(path.c_str(), &st) != 0) return {};
     return {true, st.st_dev, st.st_ino};
+}
+
+file_status status_from(const struct stat& st) {
+    file_status s;
+    s.kind = S_ISREG(st.st_mode) ? file_kind::regular : S_ISDIR(st.st_mode) ? file_kind::folder : file_kind::other;
+    s.size = st.st_size < 0 ? 0 : uint64_t(st.st_size);
+    s.device = uint64_t(st.st_dev);
+    s.inode = uint64_t(st.st_ino);
+    s.modified_seconds = int64_t(st.st_mtim.tv_sec);
+    s.modified_nanoseconds = uint32_t(st.st_mtim.tv_nsec);
+    return s;
+}
+
+// The same, as a look tells it.
+standing looked_identity(const std::string& path, identity* out) {
+    struct stat st;
+    const standing seen = look_name(path, &st);
+    *out = seen == standing::present ? identity{true, st.st_dev, st.st_ino} : identity{};
+    return seen;
 }
 
 // A step that changes names can act and still report an error (an NFS
@@ -99,10 +168,14 @@ int name_step(const char* what, const std::string& from, const std::string& to, 
         return call();
     });
     if (err == 0 || !was_from.is || was_to == was_from) return err;
-    const identity now_from = identity_at(from), now_to = identity_at(to);
-    const bool acted = now_to == was_from && (kind == name_change::link     ? now_from == was_from
-                                              : kind == name_change::move ? !(now_from == was_from)
-                                                                          : now_from == was_to);
+    // Only what two looks tell counts: where either cannot be told, the
+    // error is met as it is.
+    identity now_from, now_to;
+    const standing from_now = looked_identity(from, &now_from), to_now = looked_identity(to, &now_to);
+    const bool acted = from_now != standing::unknown && to_now == standing::present && now_to == was_from &&
+                       (kind == name_change::link   ? now_from == was_from
+                        : kind == name_change::move ? !(now_from == was_from)
+                                                    : now_from == was_to);
     if (!acted) {
         errno = err;
         return err;
@@ -146,7 +219,9 @@ int remove_name(const std::string& path) {
         errno = why;
         return -1;
     });
-    if (err == 0 || err == ENOENT || !was.is || identity_at(path) == was) return err;
+    identity now;
+    if (err == 0 || err == ENOENT || !was.is || looked_identity(path, &now) == standing::unknown || now == was)
+        return err;
     acted_all_the_same("unlink", err);
     errno = 0;
     return 0;
@@ -232,8 +307,10 @@ int open_regular(const std::string& path, struct stat* st) {
     return fd;
 }
 
-bool regular_at(const std::string& path, struct stat* st) {
-    return ::lstat(path.c_str(), st) == 0 && S_ISREG(st->st_mode);
+// Whether a regular file stands at the name itself; false too where that
+// cannot be told, and why in *unread.
+bool regular_at(const std::string& path, struct stat* st, untold* unread = nullptr) {
+    return look_name(path, st, unread) == standing::present && S_ISREG(st->st_mode);
 }
 
 // Whether what stands in the folder (st) is the player's: its owner counts
@@ -243,9 +320,11 @@ bool players(const std::string& folder, const struct stat& st) {
     return owner_judged(folder, st.st_uid, st.st_gid) != judged::does_not_count;
 }
 
-bool players_at(const std::string& path) {
+// Whether something of the player's stands at the name; false too where
+// that cannot be told, and why in *unread.
+bool players_at(const std::string& path, untold* unread = nullptr) {
     struct stat st;
-    return ::lstat(path.c_str(), &st) == 0 && players(folder_of(path), st);
+    return look_name(path, &st, unread) == standing::present && players(folder_of(path), st);
 }
 
 // Whether two regular files hold the same bytes, compared to their ends;
@@ -353,20 +432,22 @@ public:
         hashes_[std::make_tuple(dev_t(file.device), ino_t(file.inode), off_t(file.size), time_t(file.modified_seconds),
                                 long(file.modified_nanoseconds))] = mark;
     }
-    // Whether the file at path bears the mark; where the read that would
-    // tell failed, false, and why in *unread (ENOENT where the file went
-    // between the look and the read: where it stands now cannot be told).
-    bool bears(const std::string& path, const std::string& mark, int* unread = nullptr) {
+    // Whether the file at path bears the mark; where the look or the read
+    // that would tell failed, false, and which and why in *unread (ENOENT
+    // where the file went between the look and the read: where it stands
+    // now cannot be told).
+    bool bears(const std::string& path, const std::string& mark, untold* unread = nullptr) {
         struct stat st;
-        if (!hash_mark(mark)) return older_mark_names(path, mark);
+        if (!hash_mark(mark)) return older_mark_names(path, mark, unread);
         const size_t colon = mark.find_last_of(':');
-        if (colon == std::string::npos || !regular_at(path, &st) ||
+        if (colon == std::string::npos || !regular_at(path, &st, unread) ||
             std::to_string(st.st_size) != mark.substr(colon + 1))
             return false;
         const auto key = std::make_tuple(st.st_dev, st.st_ino, st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
         auto it = hashes_.find(key);
         if (it == hashes_.end()) it = hashes_.emplace(key, hash_of_file(path)).first;
-        if ((it->second.error || it->second.gone) && unread) *unread = it->second.gone ? ENOENT : it->second.error;
+        if ((it->second.error || it->second.gone) && unread)
+            unread->set(path, it->second.gone ? ENOENT : it->second.error);
         return !it->second.error && !it->second.gone && it->second.mark == mark;
     }
 
@@ -374,14 +455,14 @@ private:
     // An earlier release named a save by its device, inode, size and time;
     // the size and time stay where a folder is copied keeping times or
     // synced.
-    static bool older_mark_names(const std::string& path, const std::string& mark) {
+    static bool older_mark_names(const std::string& path, const std::string& mark, untold* unread) {
         unsigned long long device = 0, inode = 0, size = 0;
         long long seconds = 0;
         unsigned nanoseconds = 0;
         struct stat st;
         if (std::sscanf(mark.c_str(), "%llx:%llx:%llx:%lld.%9u", &device, &inode, &size, &seconds, &nanoseconds) != 5)
             return false;
-        return regular_at(path, &st) && static_cast<unsigned long long>(st.st_size) == size &&
+        return regular_at(path, &st, unread) && static_cast<unsigned long long>(st.st_size) == size &&
                st.st_mtim.tv_sec == seconds && static_cast<unsigned>(st.st_mtim.tv_nsec) == nanoseconds;
     }
 
@@ -441,7 +522,7 @@ bool probe(const std::string& folder, write_way* way) {
         else learnt = false;
     }
     for (const std::string* name : {&a, &b, &c})
-        if (anything_at(*name)) remove_name(*name);
+        if (stands(*name) != standing::absent) remove_name(*name);
     return learnt;
 }
 
@@ -479,14 +560,17 @@ int place_without_replacing(const std::string& from, const std::string& to, writ
         if (!unsupported(moved) || !locked) return moved;
     }
     if (const int err = stepped("look", to, from, [] { return 0; })) return err;
-    if (anything_at(to)) return EEXIST;
+    // A look that cannot tell is no look that found nothing.
+    untold unread;
+    const standing there = stands(to, &unread);
+    if (there != standing::absent) return there == standing::present ? EEXIST : unread.why;
     return rename_name(from, to);
 }
 
 // The same, from going where it was linked.
 int move_without_replacing(const std::string& from, const std::string& to, write_way way, bool locked) {
     const int err = place_without_replacing(from, to, way, locked);
-    if (err == 0 && anything_at(from)) remove_name(from);
+    if (err == 0 && stands(from) != standing::absent) remove_name(from);
     return err;
 }
 
@@ -539,7 +623,7 @@ int take_then_place(const std::string& from, const std::string& to, const std::s
         if (err == 0 || (err == EEXIST && placed_already(from, to))) return 0;
         if (err != EEXIST) break;
     }
-    if (taken->size() > before && !anything_at(to) &&
+    if (taken->size() > before && stands(to) == standing::absent &&
         move_without_replacing(taken->back(), to, way, locked) == 0)
         taken->pop_back();
     return err;
@@ -617,16 +701,16 @@ unsigned parse_kept(const std::string& entry, const std::string& final, const ch
 // folder's name, not by its error number: where no folder stands there are
 // no names; where one does, a listing of it that failed, at its start or
 // part way and whatever the error (ENOENT too), is cut short, and no name
-// it gave is taken.
-std::vector<std::string> entries_of(const std::string& folder, int* unlisted = nullptr) {
+// it gave is taken; so is one where what stands there cannot be told.
+std::vector<std::string> entries_of(const std::string& folder, untold* unlisted = nullptr) {
     const std::string key = folder_key(folder);
     std::vector<std::string> entries;
     if (!list_folder(key, &entries)) {
         const int why = errno;
         struct stat st;
-        const bool no_folder =
-            ::stat(key.c_str(), &st) == 0 ? !S_ISDIR(st.st_mode) : errno == ENOENT || errno == ENOTDIR;
-        if (!no_folder && unlisted) *unlisted = why ? why : EIO;
+        const standing there = look_name(key, &st, nullptr, true);
+        const bool no_folder = there == standing::absent || (there == standing::present && !S_ISDIR(st.st_mode));
+        if (!no_folder && unlisted) unlisted->set(key, why ? why : EIO);
         return {};
     }
     std::sort(entries.begin(), entries.end());
@@ -634,15 +718,15 @@ std::vector<std::string> entries_of(const std::string& folder, int* unlisted = n
 }
 
 // The kept names of final of the kind that stand and are the player's, by
-// number.
+// number; where a look at one cannot tell, why in *unread.
 std::map<unsigned, std::string> kept_names(const std::string& final, const char* why,
-                                           const std::vector<std::string>& entries) {
+                                           const std::vector<std::string>& entries, untold* unread = nullptr) {
     std::map<unsigned, std::string> kept;
     const std::string folder = folder_of(final), name = name_of(final);
     for (const std::string& entry : entries)
         if (const unsigned n = parse_kept(entry, name, why)) {
             const std::string path = in_folder(folder, entry);
-            if (players_at(path)) kept[n] = path;
+            if (players_at(path, unread)) kept[n] = path;
         }
     return kept;
 }
@@ -650,6 +734,22 @@ std::map<unsigned, std::string> kept_names(const std::string& final, const char*
 void note(const settle_notes& notes, settle_note::kind what, const std::string& path, const std::string& target = {},
           const std::string& why = {}, bool start = false) {
     if (notes) notes(settle_note{what, path, target, why, start});
+}
+
+// Says the removal of a name as what it is removed as; but a symbolic link,
+// whatever it is removed as, is said as one, with the name of the file it
+// was taken from (final) and where it led: the file it leads to is not
+// touched, and the player may have made it.
+void note_removal(const settle_notes& notes, settle_note::kind what, const std::string& path, const std::string& target,
+                  const std::string& final, bool start = false) {
+    struct stat st;
+    char to[4096];
+    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        const ssize_t n = ::readlink(path.c_str(), to, sizeof to);
+        return note(notes, settle_note::kind::link, path, final, n > 0 ? std::string(to, size_t(n)) : std::string(),
+                    start);
+    }
+    note(notes, what, path, target, {}, start);
 }
 
 // Removes a name, saying why just before and, where it stays, that too.
@@ -743,10 +843,9 @@ open_verdict open_judged(const std::string& path, file_status* status) {
         }
         if (why == EINTR) continue;
         struct stat st;
-        if (::lstat(path.c_str(), &st) != 0) {
-            if (errno == ENOENT || errno == ENOTDIR) return open_verdict::gone;
-            continue;
-        }
+        const standing seen = look_name(path, &st);
+        if (seen == standing::absent) return open_verdict::gone;
+        if (seen == standing::unknown) continue;
         if (!S_ISREG(st.st_mode)) return open_verdict::changed;
         if (::faccessat(AT_FDCWD, path.c_str(), R_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0 && errno == EACCES)
             return open_verdict::refused;
@@ -760,7 +859,12 @@ standing_file look_at(const std::string& path) {
     standing_file found;
     stranger& s = found.refused;
     struct stat st;
-    if (::lstat(path.c_str(), &st) != 0) return found;
+    switch (look_name(path, &st)) {
+    case standing::present: break;
+    case standing::absent: return found;
+    // Something may stand there: nothing is decided from it.
+    case standing::unknown: found.present = found.cannot_tell = true; return found;
+    }
     s.uid = st.st_uid;
     s.own = s.uid == ::geteuid();
     bool opened = false;
@@ -794,14 +898,16 @@ namespace {
 // Whether this user may take what stands at path from its name, as what
 // stands there says: nothing, or a file of the player's (I6) that the
 // folder lets this user move (in a folder with the sticky bit, only its
-// owner, the folder's or root may).
+// owner, the folder's or root may). Where a look cannot tell, it may: what
+// rests on this only keeps a companion's temporary file for a start, which
+// looks again.
 bool may_take(const std::string& path) {
     struct stat st, folder;
-    if (::lstat(path.c_str(), &st) != 0) return true;
+    if (look_name(path, &st) != standing::present) return true;
     if (stranger_at(path).what != stranger::kind::none) return false;
     const uid_t me = ::geteuid();
-    return ::stat(folder_of(path).c_str(), &folder) != 0 || !(folder.st_mode & S_ISVTX) || me == 0 ||
-           st.st_uid == me || folder.st_uid == me;
+    return look_name(folder_of(path), &folder, nullptr, true) != standing::present || !(folder.st_mode & S_ISVTX) ||
+           me == 0 || st.st_uid == me || folder.st_uid == me;
 }
 
 } // namespace
@@ -835,11 +941,22 @@ keep_result keep_held(const held_file& file, const keep_rule& rule, const settle
     const bool locked = folder_locked(folder);
     for (unsigned n = 1; n <= rule.limit; ++n) {
         const std::string name = kept_name(file.final, n, rule.why);
-        if (anything_at(name)) continue;
         // A number whose companion's kept name is taken (by anything: what
         // another user planted there need not give way) would part this
-        // file from the one kept with it.
-        if (!rule.beside.empty() && anything_at(kept_name(rule.beside, n, rule.why))) continue;
+        // file from the one kept with it. Where a look cannot tell whether
+        // a name is free, the file stays where it is held, said: no number
+        // is passed over, nor the file taken as one with none free.
+        untold unread;
+        const standing taken = stands(name, &unread);
+        const standing beside =
+            taken != standing::absent || rule.beside.empty() ? standing::absent
+                                                             : stands(kept_name(rule.beside, n, rule.why), &unread);
+        if (unread) {
+            result.error = std::strerror(unread.why);
+            note(notes, settle_note::kind::keep_failed, file.path, unread.path, result.error);
+            return result;
+        }
+        if (taken == standing::present || beside == standing::present) continue;
         note(notes, settle_note::kind::keeping, file.path, name);
         const int err = move_without_replacing(file.path, name, way, locked);
         if (err == 0) {
@@ -852,7 +969,7 @@ keep_result keep_held(const held_file& file, const keep_rule& rule, const settle
             }
             return result;
         }
-        if (err == ENOENT && !anything_at(file.path)) {
+        if (err == ENOENT && stands(file.path) == standing::absent) {
             note(notes, settle_note::kind::gone, file.path, name);
             result.what = keep_result::outcome::gone;
             return result;
@@ -879,7 +996,10 @@ keep_result keep_held(const held_file& file, const keep_rule& rule, const settle
     return result;
 }
 
-bool drop_held(const held_file& file) {
+bool drop_held(const held_file& file, const settle_notes& notes) {
+    struct stat st;
+    if (notes && ::lstat(file.path.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+        note_removal(notes, settle_note::kind::link, file.path, {}, file.final);
     const int err = remove_name(file.path);
     return err == 0 || err == ENOENT;
 }
@@ -1023,7 +1143,7 @@ bool safe_file::prepare(bool name_too) {
 bool safe_file::on_placed() {
     step("committed", path_);
     placed_ = true;
-    if (anything_at(temp_)) remove_name(temp_);
+    if (stands(temp_) != standing::absent) remove_name(temp_);
     return true;
 }
 
@@ -1035,7 +1155,7 @@ bool safe_file::on_placed() {
 // gave the file another number (FAT through FUSE) be told by its bytes.
 bool safe_file::placed_by_another() const {
     if (identity_at(path_) == identity{true, dev_t(written_.device), ino_t(written_.inode)}) return true;
-    return !anything_at(temp_) && bears_mark(path_, mark_);
+    return stands(temp_) == standing::absent && bears_mark(path_, mark_);
 }
 
 bool safe_file::place(bool hold, bool present) {
@@ -1071,9 +1191,14 @@ bool safe_file::place(bool hold, bool present) {
     std::vector<std::string> taken;
     const int err = take_then_place(from, path_, path_, held_name_, way, locked, &taken);
     for (const std::string& name : taken) {
-        // One a start without the lock put back meanwhile was taken again.
-        file_status st;
-        if (status_of(name, &st)) held_.push_back({name, path_, st});
+        // One a start without the lock put back meanwhile was taken again,
+        // under another held name. A link to nothing is held as it stands;
+        // so, with no status, is a file no look can tell: it is no file the
+        // writer saw, and goes on only as such.
+        struct stat st;
+        const standing followed = look_name(name, &st, nullptr, true);
+        const standing at = followed == standing::present ? followed : look_name(name, &st);
+        if (at != standing::absent) held_.push_back({name, path_, at == standing::present ? status_from(st) : file_status{}});
     }
     if (err == 0 || (err == ENOENT && placed_by_another())) return on_placed();
     // In the exchange way nothing was taken: the held name is still a second
@@ -1093,13 +1218,21 @@ bool safe_file::commit() {
     prepared_ = false;
     // The looks just before the step decide: what stands now is the file the
     // writer last saw (or nothing, as it saw), and only then, with the lock,
-    // is it not held.
-    const bool present = anything_at(path_);
+    // is it not held. A link at the name is never the writer's own file,
+    // wherever it leads, and what no look can tell is not either: each is
+    // held, so that it goes on only as a held file does, said.
+    struct stat at_name;
+    const standing there = look_name(path_, &at_name);
+    const bool present = there == standing::present;
     bool hold = hold_;
-    if (hold && as_seen_ && folder_locked(folder_of(path_))) {
-        file_status now;
-        const bool stands = status_of(path_, &now);
-        hold = !as_seen_(stands ? &now : nullptr);
+    if (hold && as_seen_ && folder_locked(folder_of(path_)) && there != standing::unknown &&
+        !(present && S_ISLNK(at_name.st_mode))) {
+        struct stat followed;
+        const standing now = present ? look_name(path_, &followed, nullptr, true) : standing::absent;
+        if (now != standing::unknown) {
+            const file_status status = now == standing::present ? status_from(followed) : file_status{};
+            hold = !as_seen_(now == standing::present ? &status : nullptr);
+        }
     }
     if (!place(hold, present)) {
         // What a failed commit holds stays held (take_held names it): a
@@ -1109,7 +1242,7 @@ bool safe_file::commit() {
         // there says, never the step's error alone: a step refused (EPERM,
         // EACCES) where nothing stands, or a file this user may take, is a
         // failure of the step's own.
-        if ((!companion_ || !may_take(path_)) && anything_at(temp_)) remove_name(temp_);
+        if ((!companion_ || !may_take(path_)) && stands(temp_) != standing::absent) remove_name(temp_);
         return false;
     }
     if (const int err = sync_folder(folder_of(path_))) {
@@ -1168,37 +1301,37 @@ namespace {
 
 // Where the main a mark names stands: its own name, a kept one (number
 // n, as changed or damaged), or a name a write holds it under; "" for
-// nowhere, or for where cannot be told (unread: why the read of a file
-// looked at before failed). Only the player's files count.
+// nowhere, or for where cannot be told (unread: the file looked at before
+// whose look or read failed, and why). Only the player's files count.
 struct main_place {
     std::string path;
     unsigned kept = 0;
     bool held = false;
     const char* why = "changed";
-    int unread = 0;
+    untold unread;
 };
 
 main_place find_main(const file_pair& pair, const std::string& mark, mark_reader& marks,
                      const std::vector<std::string>& entries) {
     const std::string folder = folder_of(pair.main), name = name_of(pair.main);
-    int unread = 0;
+    untold unread;
     const auto bears = [&](const std::string& path) {
-        return players_at(path) && marks.bears(path, mark, &unread) && !unread;
+        return players_at(path, &unread) && marks.bears(path, mark, &unread) && !unread;
     };
-    if (bears(pair.main)) return {pair.main, 0, false};
+    if (bears(pair.main)) return {pair.main, 0, false, "changed", {}};
     const std::set<std::string> names = {name};
     for (const std::string& entry : entries) {
         const std::string path = in_folder(folder, entry);
         bool kept = false;
         for (const char* why : {"changed", "damaged"})
             if (const unsigned n = parse_kept(entry, name, why)) {
-                if (bears(path)) return {path, n, false, why};
+                if (bears(path)) return {path, n, false, why, {}};
                 kept = true;
             }
         if (kept) continue;
         leftover_name left;
         if (parse_leftover(entry, names, &left) && left.what == leftover_name::kind::held && bears(path))
-            return {path, 0, true};
+            return {path, 0, true, "changed", {}};
     }
     main_place nowhere;
     nowhere.unread = unread;
@@ -1206,12 +1339,14 @@ main_place find_main(const file_pair& pair, const std::string& mark, mark_reader
 }
 
 // Whether the held name at path is only a second name of its own writer's
-// temporary file: a write that had not yet put it at its name.
-bool uncommitted(const std::string& path, const leftover_name& left) {
+// temporary file: a write that had not yet put it at its name. Where a look
+// that would tell fails, false, and why in *unread.
+bool uncommitted(const std::string& path, const leftover_name& left, untold* unread) {
     struct stat held, temp;
     const std::string temporary = in_folder(folder_of(path), left.final + "." + left.writer + ".tmp");
-    return !left.writer.empty() && ::lstat(path.c_str(), &held) == 0 && ::lstat(temporary.c_str(), &temp) == 0 &&
-           held.st_dev == temp.st_dev && held.st_ino == temp.st_ino;
+    return !left.writer.empty() && look_name(path, &held, unread) == standing::present &&
+           look_name(temporary, &temp, unread) == standing::present && held.st_dev == temp.st_dev &&
+           held.st_ino == temp.st_ino;
 }
 
 // One settling of a pair's companions in hand (I7), in its passes: those
@@ -1248,8 +1383,9 @@ private:
     // Those other writes left in hand go too, where they find the main they
     // name and no write holds it: each taken first into a hand of this
     // writer's own in one step, so that two copies settling one companion
-    // never both move it. One that finds no main of its own is left for a
-    // start, which knows no write is under way.
+    // never both move it. One that finds no main of its own, or where a
+    // look or a read that would tell fails, is left for a start, which knows
+    // no write is under way.
     void take_others_hands() {
         std::set<std::string> in_hand;
         for (const companion_hand& h : hands_) in_hand.insert(h.file.path);
@@ -1259,12 +1395,14 @@ private:
             if (!parse_leftover(entry, names, &left) || left.what != leftover_name::kind::held) continue;
             const std::string path = in_folder(folder_, entry);
             struct stat st;
-            if (in_hand.count(path) || !regular_at(path, &st) || !players(folder_, st) || uncommitted(path, left))
+            untold unread;
+            if (in_hand.count(path) || !regular_at(path, &st, &unread) || !players(folder_, st) ||
+                uncommitted(path, left, &unread) || unread)
                 continue;
             const std::string mark = companion_mark(pair_.mark_of, path).mark;
             if (mark.empty()) continue;
             const main_place main = find_main(pair_, mark, marks_, entries_);
-            if (main.held || (main.path.empty() && !hash_mark(mark))) continue;
+            if (main.held || main.unread || (main.path.empty() && !hash_mark(mark))) continue;
             const std::string hand = writer_path(pair_.companion, new_writer(), ".held");
             if (move_without_replacing(path, hand, way_, locked_) == 0) hands_.push_back({{hand, pair_.companion, {}}});
         }
@@ -1272,12 +1410,17 @@ private:
 
     // One hand: where its main is, it goes beside it (or, beside the
     // companion its main has already, goes as a twin); where a write holds
-    // its main, it waits; where no main may be its, it goes. Where a read
-    // that would tell where it goes failed, it stays where it is held, said.
+    // its main, it waits; where no main may be its, it goes. Where a look
+    // or a read that would tell where it goes failed, it stays where it is
+    // held, said.
     void settle(companion_hand h) {
         const std::string& path = h.file.path;
         struct stat st;
-        if (::lstat(path.c_str(), &st) != 0) return;
+        untold unread;
+        const standing here = look_name(path, &st, &unread);
+        // Gone: another settled it.
+        if (here == standing::absent) return;
+        if (here == standing::unknown) return untold_failed(path, unread);
         // A folder taken from the companion's name is no companion: it may
         // hold the player's files, and is kept as a start keeps it.
         if (S_ISDIR(st.st_mode)) return keep_folder(h.file);
@@ -1289,11 +1432,12 @@ private:
             read.error || mark.empty() ? main_place{} : find_main(pair_, mark, marks_, entries_);
         // The write that holds the main settles it with its companion.
         if (main.held) return;
-        // Where a read it rests on failed (its mark, a main's, or, for a
-        // main found nowhere, the folder's names), where it goes cannot be
-        // told.
-        if (const int unread = read.error ? read.error : main.unread ? main.unread : main.path.empty() ? unlisted_ : 0)
-            return failed(path, {}, unread);
+        // Where a look or a read it rests on failed (its mark, a main's, or,
+        // for a main found nowhere, the folder's names), where it goes
+        // cannot be told.
+        unread.set(path, read.error);
+        if (!unread) unread = main.path.empty() && !main.unread ? unlisted_ : main.unread;
+        if (unread) return untold_failed(path, unread);
         std::string target;
         if (!main.path.empty()) {
             target = main.kept ? kept_name(pair_.companion, main.kept, main.why) : pair_.companion;
@@ -1307,25 +1451,24 @@ private:
             // with a kept one alone (a damaged save, which its hash no
             // longer names); while a write holds a main of the pair, that
             // may be its own, and it waits.
-            if (main_held()) return;
-            int unread = 0;
-            target = main_alone(hash_mark(mark), &unread);
-            if (unread) return failed(path, {}, unread);
+            if (main_held(&unread)) return;
+            if (!unread) target = main_alone(hash_mark(mark), &unread);
+            if (unread) return untold_failed(path, unread);
         }
         if (target.empty()) return orphan(path);
-        int unread = 0;
         if (twin_stands(mark, main, target, &unread)) return remove_twin(path, target);
-        if (unread) return failed(path, {}, unread);
+        if (unread) return untold_failed(path, unread);
         place(std::move(h), target);
     }
 
-    // Whether a main of the pair is held by a write.
-    bool main_held() const {
+    // Whether a main of the pair is held by a write; where a look at one
+    // fails, false, and why in *unread.
+    bool main_held(untold* unread) const {
         const std::set<std::string> names = {name_of(pair_.main)};
         for (const std::string& entry : entries_) {
             leftover_name left;
             if (parse_leftover(entry, names, &left) && left.what == leftover_name::kind::held &&
-                players_at(in_folder(folder_, entry)))
+                players_at(in_folder(folder_, entry), unread))
                 return true;
         }
         return false;
@@ -1337,41 +1480,48 @@ private:
     // form may be that main's: the one standing stays), unless kept_only;
     // else beside the main kept (as damaged first) under the highest number
     // with no companion beside it; "" for nowhere, or for cannot be told
-    // (why a read failed in *unread).
-    std::string main_alone(bool kept_only, int* unread) {
-        if (!kept_only && players_at(pair_.main)) {
-            if (!anything_at(pair_.companion)) return pair_.companion;
+    // (which look or read failed, and why, in *unread).
+    std::string main_alone(bool kept_only, untold* unread) {
+        if (!kept_only && players_at(pair_.main, unread)) {
+            const standing there = stands(pair_.companion, unread);
+            if (there != standing::present) return there == standing::absent ? pair_.companion : std::string();
             // Another user's file there is never read (I6), and never replaced.
-            const mark_read standing =
-                players_at(pair_.companion) ? companion_mark(pair_.mark_of, pair_.companion) : mark_read();
+            const bool players = players_at(pair_.companion, unread);
+            const mark_read standing = players ? companion_mark(pair_.mark_of, pair_.companion) : mark_read();
             if (standing.gone) return pair_.companion;
-            if ((*unread = standing.error)) return {};
+            unread->set(pair_.companion, standing.error);
+            if (*unread) return {};
             if (hash_mark(standing.mark) && !marks_.bears(pair_.main, standing.mark, unread))
                 return *unread ? std::string() : pair_.companion;
         }
+        if (*unread) return {};
         for (const char* why : {"damaged", "changed"}) {
-            const std::map<unsigned, std::string> kept = kept_names(pair_.main, why, entries_);
+            const std::map<unsigned, std::string> kept = kept_names(pair_.main, why, entries_, unread);
+            if (*unread) return {};
             for (auto it = kept.rbegin(); it != kept.rend(); ++it) {
                 const std::string beside = kept_name(pair_.companion, it->first, why);
-                if (!anything_at(beside)) return beside;
+                const standing there = stands(beside, unread);
+                if (there != standing::present) return there == standing::absent ? beside : std::string();
             }
         }
         return {};
     }
 
     // Whether the companion standing at target names the same main: the
-    // one standing stays. Where a read that would tell failed, false, and
-    // why in *unread.
-    bool twin_stands(const std::string& mark, const main_place& main, const std::string& target, int* unread) {
-        if (!players_at(target) || !pair_.mark_of) return false;
+    // one standing stays. Where a look or a read that would tell failed,
+    // false, and why in *unread.
+    bool twin_stands(const std::string& mark, const main_place& main, const std::string& target, untold* unread) {
+        if (!players_at(target, unread) || !pair_.mark_of) return false;
         const mark_read standing = companion_mark(pair_.mark_of, target);
-        if ((*unread = standing.error)) return false;
+        unread->set(target, standing.error);
+        if (*unread) return false;
         return !standing.mark.empty() &&
                (standing.mark == mark || (!main.path.empty() && marks_.bears(main.path, standing.mark, unread)));
     }
 
     void remove_twin(const std::string& path, const std::string& target) {
-        note(notes_, same_bytes(path, target) ? settle_note::kind::same_bytes : settle_note::kind::twin, path, target);
+        note_removal(notes_, same_bytes(path, target) ? settle_note::kind::same_bytes : settle_note::kind::twin, path,
+                     target, pair_.companion);
         const int err = remove_name(path);
         if (err != 0 && err != ENOENT) failed(path, {}, err);
     }
@@ -1390,7 +1540,7 @@ private:
             if (const int err = sync_folder(folder_)) return failed(path, {}, err);
             synced_ = true;
         }
-        note(notes_, settle_note::kind::orphan, path);
+        note_removal(notes_, settle_note::kind::orphan, path, {}, pair_.companion);
         const int err = remove_name(path);
         if (err != 0 && err != ENOENT) failed(path, {}, err);
     }
@@ -1408,16 +1558,21 @@ private:
         std::vector<std::string> taken;
         const int err = take_then_place(path, target, pair_.companion, {}, way_, locked_, &taken);
         moved_ = true;
-        if (err == 0 && way_ != write_way::exchange && anything_at(path)) remove_name(path);
+        if (err == 0 && way_ != write_way::exchange && stands(path) != standing::absent) remove_name(path);
         for (const std::string& t : taken) hands_.push_back({{t, pair_.companion, {}}});
         if (err == EEXIST) hands_.push_back(std::move(h));
         // One another settled meanwhile stands elsewhere.
-        else if (err != 0 && !(err == ENOENT && !anything_at(path))) failed(path, target, err);
+        else if (err != 0 && !(err == ENOENT && stands(path) == standing::absent)) failed(path, target, err);
     }
 
     void failed(const std::string& path, const std::string& target, int err) {
         note(notes_, settle_note::kind::failed, path, target, std::strerror(err));
         if (!first_failure_) first_failure_ = err;
+    }
+    // It stays where it is, for a look or a read it rests on failed.
+    void untold_failed(const std::string& path, const untold& unread) {
+        note(notes_, settle_note::kind::unread, path, unread.path, std::strerror(unread.why));
+        if (!first_failure_) first_failure_ = unread.why;
     }
 
     const file_pair& pair_;
@@ -1427,7 +1582,7 @@ private:
     const write_way way_;
     const bool locked_;
     // Why the folder's names could not be read (set before they are).
-    int unlisted_ = 0;
+    untold unlisted_;
     const std::vector<std::string> entries_;
     std::vector<companion_hand> hands_;
     bool moved_ = false, synced_ = false;
@@ -1490,6 +1645,10 @@ private:
     void removed(settle_note::kind what, const std::string& path, const std::string& target = {}) {
         remove_said(notes_, what, path, target, true);
     }
+    // path stays as it is, for a look or a read it rests on failed.
+    void untold_said(const std::string& path, const untold& unread) {
+        said(settle_note::kind::unread, path, unread.path, std::strerror(unread.why));
+    }
     bool paired(const std::string& name) const { return main_of_.count(name) != 0; }
     file_pair pair_of(const std::string& companion) const {
         return {in_folder(folder_, main_of_.at(companion)), in_folder(folder_, companion), files_.mark_of};
@@ -1497,20 +1656,27 @@ private:
 
     // Listing: every leftover of the player's by kind, and every file of
     // the player's that stays (at a file's name or a kept name) by
-    // identity. What another user made is left alone (I6).
+    // identity. What another user made is left alone (I6). A leftover no
+    // look can tell stays as it is, said; a file that stays and that no
+    // look can tell is only not known by identity (its second names are
+    // then told by their bytes).
     void list() {
-        int unlisted = 0;
+        untold unlisted;
         listed_ = entries_of(folder_, &unlisted);
         // Nothing is settled from names that could not all be read.
-        if (unlisted) said(settle_note::kind::failed, folder_, {}, std::strerror(unlisted));
+        if (unlisted) said(settle_note::kind::failed, folder_, {}, std::strerror(unlisted.why));
         for (const std::string& entry : listed_) {
             const std::string path = in_folder(folder_, entry);
             leftover left;
-            if (::lstat(path.c_str(), &left.st) != 0) continue;
+            untold unread;
+            const standing here = look_name(path, &left.st, &unread);
+            const bool is_leftover = parse_leftover(entry, names_, &left.name);
+            if (here == standing::unknown && is_leftover) untold_said(path, unread);
+            if (here != standing::present) continue;
             const judged owner = owner_judged(folder_, left.st.st_uid, left.st.st_gid);
             if (owner == judged::does_not_count) continue;
             if (owner == judged::cannot_tell) said(settle_note::kind::unjudged, path);
-            if (parse_leftover(entry, names_, &left.name)) {
+            if (is_leftover) {
                 left.path = path;
                 (left.name.what == leftover_name::kind::temporary ? temporaries_
                  : left.name.what == leftover_name::kind::held    ? held_
@@ -1540,12 +1706,19 @@ private:
     // not yet committed: those and second names of files that stay go (with
     // the lock); the rest are mains or companions to settle. A folder, a
     // link or a FIFO of the player's at a held name is one a write took from
-    // the file's name, and is never read.
+    // the file's name, and is never read. One where a look that would tell
+    // whether it was committed fails stays as it is, said.
     void sort_held() {
         for (const leftover& h : held_) {
             if (!S_ISREG(h.st.st_mode) && !S_ISDIR(h.st.st_mode) && !S_ISLNK(h.st.st_mode) && !S_ISFIFO(h.st.st_mode))
                 continue;
-            if (uncommitted(h.path, h.name)) {
+            untold unread;
+            const bool not_placed = uncommitted(h.path, h.name, &unread);
+            if (unread) {
+                untold_said(h.path, unread);
+                continue;
+            }
+            if (not_placed) {
                 if (locked_) removed(settle_note::kind::temporary, h.path);
                 continue;
             }
@@ -1555,9 +1728,7 @@ private:
                 continue;
             }
             // As it stands at the name: a link is never followed.
-            file_status status;
-            status_at_name(h.path, &status);
-            const held_file file{h.path, in_folder(folder_, h.name.final), status};
+            const held_file file{h.path, in_folder(folder_, h.name.final), status_from(h.st)};
             if (paired(h.name.final) && S_ISREG(h.st.st_mode)) companions_.push_back({file});
             else mains_.push_back(file);
             staying_[{h.st.st_dev, h.st.st_ino}] = h.path;
@@ -1568,9 +1739,9 @@ private:
     // goes beside that main as its writer would have put it, first taken
     // into a hand of the start's own; where that move fails it stays, said,
     // for the next start (it is a finished write's, never one to remove);
-    // so does one where a read that would tell whether it is one failed.
-    // Every other temporary name goes. Mains are looked for among the names
-    // listed: none has moved since.
+    // so does one where a look or a read that would tell whether it is one
+    // failed. Every other temporary name goes. Mains are looked for among
+    // the names listed: none has moved since.
     void settle_temporaries() {
         mark_reader marks;
         for (const leftover& t : temporaries_) {
@@ -1584,8 +1755,11 @@ private:
                 const file_pair pair = pair_of(t.name.final);
                 const main_place main =
                     read.error || read.mark.empty() ? main_place{} : find_main(pair, read.mark, marks, listed_);
-                if (const int unread = read.error ? read.error : main.unread) {
-                    said(settle_note::kind::failed, t.path, {}, std::strerror(unread));
+                untold unread;
+                unread.set(t.path, read.error);
+                if (!unread) unread = main.unread;
+                if (unread) {
+                    untold_said(t.path, unread);
                     continue;
                 }
                 if (!main.path.empty()) {
@@ -1596,7 +1770,8 @@ private:
                         continue;
                     }
                     // Gone from its name, another settled it: it stands elsewhere.
-                    if (err != ENOENT || anything_at(t.path)) said(settle_note::kind::failed, t.path, hand, std::strerror(err));
+                    if (err != ENOENT || stands(t.path) != standing::absent)
+                        said(settle_note::kind::failed, t.path, hand, std::strerror(err));
                     continue;
                 }
             }
@@ -1608,11 +1783,21 @@ private:
 
     // Held mains: back at their name where nothing stands there (I8, the
     // only step a start without the lock takes besides handing over what
-    // the caller merges), merged by the caller, else kept.
+    // the caller merges), merged by the caller, else kept: as damaged where
+    // the caller judges a regular file it read whole one that would not
+    // load, as changed where it loads or the caller judges none of its kind
+    // (a link, a FIFO or a folder is never read), and, where a look at its
+    // name or the caller's read fails, left held, said.
     void settle_mains() {
         for (const held_file& h : mains_) {
             touched_.insert(name_of(h.final));
-            if (!anything_at(h.final)) {
+            untold unread;
+            const standing there = stands(h.final, &unread);
+            if (there == standing::unknown) {
+                untold_said(h.path, unread);
+                continue;
+            }
+            if (there == standing::absent) {
                 said(settle_note::kind::put_back, h.path, h.final);
                 const int err = move_without_replacing(h.path, h.final, way_, locked_);
                 if (err == 0) continue;
@@ -1634,6 +1819,17 @@ private:
             rule.compared = files_.compared;
             for (const auto& [companion, main] : files_.pairs)
                 if (main == name) rule.beside = in_folder(folder_, companion);
+            const held_judgement judged =
+                files_.judge && h.status.kind == file_kind::regular ? files_.judge(h) : held_judgement::not_judged;
+            if (judged == held_judgement::cannot_tell) {
+                // The caller said why.
+                said(settle_note::kind::unread, h.path);
+                continue;
+            }
+            if (judged == held_judgement::would_not_load) {
+                rule.why = "damaged";
+                rule.limit = files_.damaged_limit;
+            }
             keep_held(h, rule, start_notes_);
         }
     }
@@ -1646,16 +1842,26 @@ private:
         for (companion_hand& h : finished_) by_pair[name_of(h.file.final)].insert(by_pair[name_of(h.file.final)].begin(), std::move(h));
         // Where this start put back or kept a main, the companion standing
         // at its own name may name one of those by its hash: it goes beside
-        // it too, first taken into a hand of the start's own.
+        // it too, first taken into a hand of the start's own. Where a look
+        // or a read that would tell fails, it stays where it stands, said.
         mark_reader marks;
         for (const auto& [companion, main] : files_.pairs) {
             if (!touched_.count(main) || !files_.mark_of) continue;
             const file_pair pair = pair_of(companion);
             struct stat st;
-            if (!regular_at(pair.companion, &st) || !players(folder_, st)) continue;
-            const std::string mark = companion_mark(files_.mark_of, pair.companion).mark;
-            if (!hash_mark(mark) || marks.bears(pair.main, mark)) continue;
-            const main_place place = find_main(pair, mark, marks, entries_of(folder_));
+            untold unread;
+            const bool regular = regular_at(pair.companion, &st, &unread);
+            if (!unread && (!regular || !players(folder_, st))) continue;
+            const mark_read read = unread ? mark_read() : companion_mark(files_.mark_of, pair.companion);
+            unread.set(pair.companion, read.error);
+            const std::string& mark = read.mark;
+            if (!unread && (!hash_mark(mark) || marks.bears(pair.main, mark, &unread))) continue;
+            const main_place place = unread ? main_place{} : find_main(pair, mark, marks, entries_of(folder_, &unread));
+            if (!unread) unread = place.unread;
+            if (unread) {
+                untold_said(pair.companion, unread);
+                continue;
+            }
             if (place.path.empty() || place.held) continue;
             const std::string hand = writer_path(pair.companion, new_writer(), ".held");
             if (move_without_replacing(pair.companion, hand, way_, true) == 0)
@@ -1671,14 +1877,21 @@ private:
     // way; a temporary one written whole, by a link where the folder's way
     // has links, so that its writer, were it still running, finds its
     // temporary name as it left it (and, where it was moved, its own file
-    // at the name). The rest wait for a start with the lock.
+    // at the name). The rest wait for a start with the lock; one that waits
+    // because a look or a read that would tell failed is said.
     void place_companions_beside_standing_mains() {
         if (!files_.mark_of) return;
         mark_reader marks;
         const auto names_standing_main = [&](const std::string& path, const file_pair& pair) {
-            if (anything_at(pair.companion) || !players_at(pair.main)) return false;
-            const std::string mark = companion_mark(files_.mark_of, path).mark;
-            return !mark.empty() && marks.bears(pair.main, mark);
+            untold unread;
+            bool names = stands(pair.companion, &unread) == standing::absent && players_at(pair.main, &unread);
+            if (names) {
+                const mark_read read = companion_mark(files_.mark_of, path);
+                unread.set(path, read.error);
+                names = !read.mark.empty() && marks.bears(pair.main, read.mark, &unread);
+            }
+            if (unread) untold_said(path, unread);
+            return names && !unread;
         };
         for (const companion_hand& h : companions_) {
             const file_pair pair = pair_of(name_of(h.file.final));
@@ -1741,13 +1954,13 @@ std::vector<held_file> settle_folder(const std::string& folder, const folder_fil
 mark_read mark_read::after(int err, const std::string& path) {
     if (err == 0) return mark_read();
     struct stat st;
-    if (::lstat(path.c_str(), &st) != 0) {
-        if (errno != ENOENT && errno != ENOTDIR) return failed(err);
+    const standing there = look_name(path, &st);
+    if (there == standing::absent) {
         mark_read gone;
         gone.gone = true;
         return gone;
     }
-    return S_ISREG(st.st_mode) ? failed(err) : mark_read();
+    return there == standing::unknown || S_ISREG(st.st_mode) ? failed(err) : mark_read();
 }
 
 void set_safe_file_step_hook(safe_file_step_hook hook) { g_step_hook.store(hook); }

@@ -110,9 +110,11 @@
 //                file set beside P because it is not the one the writer saw
 //                (another copy's, or one another program put there);
 //                "<P>.damaged", "<P>.<N>.damaged" (to 8): one that would not
-//                load. A save is kept under a number its thumbnail's kept
-//                name of the same kind is free at, and its thumbnail goes
-//                there (I7).
+//                load, as a write judged it, or, where the write keeping it
+//                so was ended, as a start judges the held file (read whole,
+//                or larger than any its writer writes). A save is kept under
+//                a number its thumbnail's kept name of the same kind is free
+//                at, and its thumbnail goes there (I7).
 //   second name  another name of one file (a hard link).
 //   companion    a file written with a main one and kept with it: a slot's
 //                thumbnail beside its save. It names its main by the main's
@@ -165,7 +167,9 @@
 //              and taken as below if something came since the look)
 //   R5 sync folder
 // Otherwise (no lock; or another copy or program changed P; or P would not
-// load) what stands at P is taken first, whoever wrote it, in the folder's
+// load; or a symbolic link stands at P, which is never the writer's own
+// file wherever it leads, and goes only as a held file does, its removal
+// said; or no look can tell what stands there) what stands at P is taken first, whoever wrote it, in the folder's
 // way (one step, take_then_place, for a commit and a companion's place):
 //   exchange  X4 link T -> H (H = "<P>.<w>.held"), so that the exchange
 //                leaves what it replaces under a name no start removes
@@ -184,12 +188,12 @@
 //   C8  drops it (its own older file, as last seen, or its very bytes by
 //       their mark): unlink H, only after
 //       the commit's folder sync, so a drop never outlives the write it
-//       follows
+//       follows; a symbolic link dropped is said, where it led with it
 //   C9  keeps it: H moved to the first free kept name without replacing, the
 //       line that names it written just before (a second where it fails),
 //       then a folder sync. Where it cannot be kept (no free name up to 999,
-//       a step that fails) the new file stands, H stays held, said, and the
-//       write fails.
+//       a step that fails, a look that cannot tell whether a name is free)
+//       the new file stands, H stays held, said, and the write fails.
 //   C10 merges it (the permanent data): writes P again with what it held,
 //       and drops it only once that write stands
 // A save and its thumbnail (a pair):
@@ -261,10 +265,13 @@
 //                (a folder, a link or a FIFO a write took from a name too,
 //                never read, nor merged);
 //                the permanent data's handed over for merging (removed
-//                where the same bytes stand at its name); the rest kept as
-//                changed (a save only under a number its thumbnail's kept
-//                name is free at too), or left held with a line where no
-//                kept name is free
+//                where the same bytes stand at its name); the rest kept
+//                (a save only under a number its thumbnail's kept name is
+//                free at too): as damaged where the caller judges a
+//                regular file, read whole, one that would not load (a
+//                write keeping it so was ended), as changed otherwise; or
+//                left held with a line where the caller's read fails, or
+//                no kept name is free
 //   companions   after their mains: held companions, then finished ones
 //                (a folder a write took from a companion's name is none: it
 //                may hold the player's files, and the write keeps it as
@@ -283,7 +290,16 @@
 // it removes in debug.log, each kind in its own
 // words (a second name, a temporary name of a write that did not finish, a
 // token, bytes that stand elsewhere, a companion of no main, one whose main
-// has its own beside it).
+// has its own beside it, a symbolic link taken from a file's name, with
+// where it led).
+// A look at a name that a start or a write decides from (what stands there,
+// whose it is, whether it is a regular file or a second name of another)
+// answers that something stands, that nothing does, or that it cannot
+// tell: one that fails is made again (at once after a signal, otherwise
+// after it, a bounded number of times), nothing stands only where two
+// looks in a row find nothing, and where every look failed, what rests on
+// it stays as it stands, said, naming the name looked at; a failed look is
+// never taken for a name where nothing stands.
 // A read that a start or a write decides from (a folder's names, a mark)
 // and that fails is judged by what stands at the name, never by its error
 // number alone. One a signal cut (EINTR) is read again. A name an open
@@ -291,7 +307,8 @@
 // nothing stands, another settled it since it was listed, and nothing is
 // decided about it; where what stands is no regular file, it bears no mark;
 // where a regular file stands, what it names cannot be told, and what rests
-// on it stays where it is, said (I7). A listing that began and then failed,
+// on it stays where it is, said, naming the file whose read failed (I7). A
+// listing that began and then failed,
 // with whatever error (ENOENT too), is cut short: no name it gave is taken,
 // nothing is decided from it, and it is said; only where no folder stands
 // has a folder no names. Nothing is removed because an open failed.
@@ -407,7 +424,8 @@ stranger stranger_at(const std::string& path);
 // signal cut is tried again at once; one of a file this user may read by
 // its mode, owner and access list (as the kernel judges them) is tried
 // again, a few times, and a file this user may not read is unreadable.
-// Where the open of a file this user may read fails every time,
+// Where the open of a file this user may read fails every time, or no look
+// at the name can tell what stands there (present: something may),
 // cannot_tell: whether it reads is not known, and nothing may be decided
 // from it (it is neither replaced nor kept aside).
 struct standing_file {
@@ -456,6 +474,9 @@ struct settle_note {
         narrowed,     // a file open to more than its folder's writers: narrowed
         unjudged,     // path's owner is an id this user namespace does not map: taken as the player's, not narrowed
         failed,       // a step failed (why): path stays
+        unread,       // a look or a read that would tell where path goes failed (at target, why; none given: the
+                      // caller's read, which it said): path stays
+        link,         // a symbolic link taken from target's name (leading to why, which stays): removed
         unsynced,     // the folder path could not be synced (why): what was done there may not outlive a power cut
     };
     kind what;
@@ -491,8 +512,9 @@ struct keep_result {
     std::string error;
 };
 keep_result keep_held(const held_file& file, const keep_rule& rule, const settle_notes& notes);
-// Removes the held name (C8): false where it stays.
-bool drop_held(const held_file& file);
+// Removes the held name (C8): false where it stays. A symbolic link is
+// said as it goes (notes), the file it leads to untouched.
+bool drop_held(const held_file& file, const settle_notes& notes = {});
 
 // ---- a write ----------------------------------------------------------------
 
@@ -653,6 +675,12 @@ int settle_companions(const file_pair& pair, std::vector<companion_hand> hands, 
 
 // ---- a start ----------------------------------------------------------------
 
+// How the caller judges a held regular file of its own (read whole, as its
+// load reads it) that a start would keep: one of a kind it does not judge,
+// one that loads, one that would not load (kept as damaged), or one whose
+// read failed (left held; the caller says why).
+enum class held_judgement { not_judged, loads, would_not_load, cannot_tell };
+
 // The files of a folder the protocol writes, by name.
 struct folder_files {
     std::set<std::string> names;
@@ -664,6 +692,10 @@ struct folder_files {
     // The largest file the caller writes: a held one larger is kept unread
     // (keep_rule::compared).
     unsigned long long compared = ~0ull;
+    // The caller's judgement of a held main the start keeps, and up to how
+    // many that would not load are kept (keep_rule::limit).
+    std::function<held_judgement(const held_file&)> judge;
+    unsigned damaged_limit = 8;
 };
 // Settles what writes left in the folder (section 5), in full where this
 // process holds the folder's lock, else only what takes no running copy's
@@ -691,7 +723,10 @@ std::vector<held_file> settle_folder(const std::string& folder, const folder_fil
 // the name read last, "" for none yet), a file's bytes (from: their offset;
 // not a companion's, which its reader reads). Any value but 0 fails such a
 // read with that errno (its negation, for a negative one), as the file
-// system would. Null removes it.
+// system would. So it does a look at what stands at a name that something
+// is decided from, called with "status" and the name (lstat or stat; a look
+// after a step that said it failed too, but not those a step takes to tell
+// what it did itself), which is no step either. Null removes it.
 using safe_file_step_hook = int (*)(const char* step, const std::string& path, const std::string& from);
 void set_safe_file_step_hook(safe_file_step_hook hook);
 

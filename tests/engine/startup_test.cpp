@@ -413,7 +413,8 @@ TEST_F(Startup, SettingsAndPermanentDataAreReadAtStartAndWrittenAtExit) {
 // process their names give (no writer can be writing there beside it: pid 1
 // runs, and a pid namespace gives every start the same small pid), anything
 // else in the folder stays; the files such writes held are kept, with a
-// line, put back where their name stands empty, or (the permanent data's)
+// line (a save that would not load as damaged), put back where their name
+// stands empty, or (the permanent data's)
 // merged at its load, kept as damaged where they would not read. A FIFO
 // planted at the lock file's name gives way to a lock file. A permanent-data file whose header is
 // damaged is not read, and the first write keeps it aside before writing
@@ -439,11 +440,12 @@ TEST_F(Startup, StaleTemporaryFilesGoAndAnUnreadFileIsKeptAtExit) {
     };
     for (const Name& n : names) qtest::WriteText(save / n.name, "x");
     // Files writes held, perhaps another copy's: kept beside a file that
-    // stands, put back where none does, merged into the permanent data.
+    // stands (as damaged: it would not load), put back where none does,
+    // merged into the permanent data.
     const std::string keptHeld = "gamedata002.gd." + dead + "-0a1b.held", backHeld = "gamedata004.gd." + dead + "-2c3d.held";
     qtest::WriteText(save / keptHeld, "held");
     // A save is kept only where its thumbnail can be kept beside it.
-    qtest::WriteText(save / "thumb002.png.changed", "planted");
+    qtest::WriteText(save / "thumb002.png.damaged", "planted");
     qtest::WriteText(save / backHeld, "back");
     qtest::WriteText(save / "permanent.dat.1-4e5f.held", "running");
     ASSERT_EQ(mkfifo((save / "instance.lock").c_str(), 0666), 0);
@@ -454,9 +456,9 @@ TEST_F(Startup, StaleTemporaryFilesGoAndAnUnreadFileIsKeptAtExit) {
     ASSERT_TRUE(StartCapturing(core).started);
     for (const Name& n : names) EXPECT_EQ(fs::exists(save / n.name), !n.removed) << n.name;
     EXPECT_FALSE(fs::exists(save / keptHeld));
-    EXPECT_FALSE(fs::exists(save / "gamedata002.gd.changed"));
-    EXPECT_EQ(qtest::ReadText(save / "gamedata002.gd.2.changed"), "held");
-    EXPECT_EQ(qtest::ReadText(save / "thumb002.png.changed"), "planted");
+    EXPECT_FALSE(fs::exists(save / "gamedata002.gd.damaged"));
+    EXPECT_EQ(qtest::ReadText(save / "gamedata002.gd.2.damaged"), "held");
+    EXPECT_EQ(qtest::ReadText(save / "thumb002.png.damaged"), "planted");
     EXPECT_FALSE(fs::exists(save / backHeld));
     EXPECT_EQ(qtest::ReadText(save / "gamedata004.gd"), "back");
     EXPECT_FALSE(core.GetUserDataPerman()->IsReadedMessage(u"script01", 63));
@@ -467,7 +469,7 @@ TEST_F(Startup, StaleTemporaryFilesGoAndAnUnreadFileIsKeptAtExit) {
     EXPECT_EQ(qtest::ReadText(save / "permanent.dat.2.damaged"), "running");
     const std::string log = ReadUtf16File(save / "error.log");
     EXPECT_NE(log.find("FileHeader Isn't BPD (" + (save / "permanent.dat").string() + ")"), std::string::npos) << log;
-    EXPECT_NE(log.find((save / "gamedata002.gd.2.changed").string() + "として残しました"), std::string::npos) << log;
+    EXPECT_NE(log.find((save / "gamedata002.gd.2.damaged").string() + "として残しました"), std::string::npos) << log;
     EXPECT_NE(log.find((save / "gamedata004.gd").string() + "に戻しました"), std::string::npos) << log;
     EXPECT_TRUE(fs::is_regular_file(save / "instance.lock"));
     EXPECT_EQ(log.find("Lock"), std::string::npos) << log;
@@ -520,11 +522,12 @@ TEST_F(Startup, AStartSettlesAsFarAsItsLockReaches) {
         EXPECT_FALSE(fs::exists(save / back));
         EXPECT_EQ(fs::exists(save / temporary), !row.everyCopySees);
         EXPECT_EQ(fs::exists(save / beside), !row.everyCopySees);
-        EXPECT_EQ(fs::exists(save / "gamedata002.gd.changed"), row.everyCopySees);
+        // Kept as the save that would not load that it is.
+        EXPECT_EQ(fs::exists(save / "gamedata002.gd.damaged"), row.everyCopySees);
         core.Finalize();
         const std::string log = ReadUtf16File(save / "error.log");
         EXPECT_EQ(log.find("GxCore/セーブフォルダをロックできないため") != std::string::npos, !row.everyCopySees) << log;
-        for (const char* name : {"gamedata004.gd", "gamedata002.gd", "gamedata002.gd.changed", "error.log",
+        for (const char* name : {"gamedata004.gd", "gamedata002.gd", "gamedata002.gd.damaged", "error.log",
                                  "debug.log", "device.log", "userconf.dat", "permanent.dat", "instance.lock"})
             if (!row.saveFolder) fs::remove(save / name);
         if (!row.saveFolder) fs::remove(save / temporary);

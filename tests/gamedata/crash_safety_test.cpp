@@ -497,7 +497,13 @@ TEST_F(CrashSafety, AStartSaysWhatItDoesWithEachFile) {
     const auto failed = [&](const std::string& name, const std::string& why) {
         return "片付けられませんでした(" + at(name) + ":" + why + ")";
     };
+    // A file left as it stands for a look or a read at another that failed.
+    const auto untold = [&](const std::string& name, const std::string& path, const std::string& why) {
+        return "片付けられませんでした(" + at(name) + ")。確かめられなかったファイル(" + path + ":" + why + ")";
+    };
     const auto kept = [&](const std::string& name) { return at(name) + "として残しました"; };
+    // The start's judgement of a held save that does not load.
+    const auto unloadable = [&](const std::string& name) { return "Overrun (" + at(name) + ")"; };
     const auto same = [&](const std::string& as, const std::string& name) {
         return "同じ内容が" + at(as) + "にあるファイルを削除しました(" + at(name) + ")";
     };
@@ -552,6 +558,9 @@ TEST_F(CrashSafety, AStartSaysWhatItDoesWithEachFile) {
         {"a folder at a held name", {{held, "/"}}, "", {back("userconf.dat")}, {}, {{held, ""}}},
         {"a link to nothing at a held name, beside the file", {{"userconf.dat", "X"}, {held, "->"}}, "",
          {kept("userconf.dat.changed")}, {}, {{"userconf.dat", "X"}}},
+        // Never read, so never merged.
+        {"a link at the permanent data's held name, beside the file", {{"permanent.dat", "X"}, {"permanent.dat.1-aa.held", "->"}},
+         "", {kept("permanent.dat.changed")}, {}, {{"permanent.dat", "X"}}},
         {"a temporary file", {{part, "part"}}, "", {}, {unfinished(part)}, {{part, ""}}},
         {"a temporary file whose removal is refused", {{part, "part"}}, part, {failed(part, "Permission denied")},
          {unfinished(part)}, {{part, "part"}}, "unlink"},
@@ -603,7 +612,7 @@ TEST_F(CrashSafety, AStartSaysWhatItDoesWithEachFile) {
         {"a finished thumbnail this user may not read", finishedBeside, finished,
          {failed(finished, "Permission denied")}, {}, finishedLeft, "unreadable"},
         {"a finished thumbnail whose save this user may not read", finishedBeside, "gamedata005.gd",
-         {failed(finished, "Permission denied")}, {}, {{finished, thumb}, {"thumb005.png", ""}, {"gamedata005.gd", save}},
+         {untold(finished, at("gamedata005.gd"), "Permission denied")}, {}, {{finished, thumb}, {"thumb005.png", ""}, {"gamedata005.gd", save}},
          "unreadable"},
         {"the folder's names this user may not read", {{part, "part"}}, ".",
          {"片付けられませんでした(" + dir_.str() + ":Permission denied)"}, {}, {{part, "part"}}, "unreadable"},
@@ -625,10 +634,12 @@ TEST_F(CrashSafety, AStartSaysWhatItDoesWithEachFile) {
         {"a finished thumbnail an open says is gone", finishedBeside, finished,
          {failed(finished, "No such file or directory")}, {}, finishedLeft, "read", true, 0, ENOENT},
         {"a finished thumbnail whose save an open says is gone", finishedBeside, "gamedata005.gd",
-         {failed(finished, "No such file or directory")}, {}, {{finished, thumb}, {"thumb005.png", ""}}, "read", true,
+         {untold(finished, at("gamedata005.gd"), "No such file or directory")}, {}, {{finished, thumb}, {"thumb005.png", ""}}, "read", true,
          0, ENOENT},
         {"a finished thumbnail whose save's read fails", finishedBeside, "gamedata005.gd",
-         {failed(finished, "Input/output error")}, {}, {{finished, thumb}, {"thumb005.png", ""}}, "read on", true, 0, EIO},
+         {untold(finished, at("gamedata005.gd"), "Input/output error")}, {}, {{finished, thumb}, {"thumb005.png", ""}}, "read on", true, 0, EIO},
+        {"a finished thumbnail whose save's read a signal cuts", finishedBeside, "gamedata005.gd", {}, {placed},
+         {{"thumb005.png", thumb}, {finished, ""}}, "read on", true, 0, EINTR, 0, 1},
         {"a held thumbnail of a kept save, an open saying it is gone, beside a picture naming nothing",
          {{"gamedata005.gd", "another save"}, {"gamedata005.gd.changed", save}, {"thumb005.png", "png naming nothing"},
           {thumbHeld, thumb}},
@@ -643,8 +654,35 @@ TEST_F(CrashSafety, AStartSaysWhatItDoesWithEachFile) {
          ENOENT},
         {"a held thumbnail whose save was kept, the companions' listing cut short (ENOENT)",
          {{"gamedata005.gd", "another save"}, {"gamedata005.gd.1-aa.held", save}, {thumbHeld, thumb}},
-         "gamedata005.gd.changed", {kept("gamedata005.gd.changed"), failed(thumbHeld, "No such file or directory")}, {},
-         {{thumbHeld, thumb}, {"gamedata005.gd.changed", save}}, "list", true, 0, ENOENT},
+         "gamedata005.gd.damaged",
+         {unloadable("gamedata005.gd.1-aa.held"), kept("gamedata005.gd.damaged"),
+          untold(thumbHeld, dir_.str(), "No such file or directory")},
+         {}, {{thumbHeld, thumb}, {"gamedata005.gd.damaged", save}}, "list", true, 0, ENOENT},
+        // A held save that would not load (a write keeping it as damaged was
+        // ended) is kept as damaged, its picture beside it; one the start
+        // cannot read stays held, said.
+        {"a held save that would not load, beside the save that replaced it",
+         {{"gamedata005.gd", "another save"}, {"gamedata005.gd.1-aa.held", save}, {"thumb005.png", thumb}}, "",
+         {unloadable("gamedata005.gd.1-aa.held"), kept("gamedata005.gd.damaged"), kept("thumb005.png.damaged")}, {},
+         {{"gamedata005.gd.damaged", save}, {"thumb005.png.damaged", thumb}, {"thumb005.png", ""}}},
+        {"a held save larger than any save", {{"gamedata005.gd", "another save"}, {"gamedata005.gd.1-aa.held", "large"}},
+         "", {kept("gamedata005.gd.damaged")}, {}, {{"gamedata005.gd.damaged", "large"}, {"gamedata005.gd.1-aa.held", ""}}},
+        {"a held save this user may not read", {{"gamedata005.gd", "another save"}, {"gamedata005.gd.1-aa.held", save}},
+         "gamedata005.gd.1-aa.held", {"ファイルのため", "片付けられませんでした(" + at("gamedata005.gd.1-aa.held") + ")\n"},
+         {}, {{"gamedata005.gd.1-aa.held", save}, {"gamedata005.gd.changed", ""}}, "unreadable"},
+        // A look at a name that fails is looked at again; where it still
+        // cannot tell, what rests on it stays, said, naming that name.
+        {"a finished thumbnail whose save's look fails once (EIO)", finishedBeside, "gamedata005.gd", {}, {placed},
+         {{"thumb005.png", thumb}, {finished, ""}}, "status", true, 0, EIO, 1, 1},
+        {"a finished thumbnail whose save's look fails once (ENOENT)", finishedBeside, "gamedata005.gd", {}, {placed},
+         {{"thumb005.png", thumb}, {finished, ""}}, "status", true, 0, ENOENT, 1, 1},
+        {"a finished thumbnail whose save no look can tell", finishedBeside, "gamedata005.gd",
+         {untold(finished, at("gamedata005.gd"), "Permission denied")}, {}, {{finished, thumb}, {"thumb005.png", ""}},
+         "status", true, 0, EACCES},
+        {"a held thumbnail of a kept save whose look fails twice (ESTALE)",
+         {{"gamedata005.gd", "another save"}, {"gamedata005.gd.changed", save}, {thumbHeld, thumb}},
+         "gamedata005.gd.changed", {kept("thumb005.png.changed")}, {}, {{"thumb005.png.changed", thumb}, {thumbHeld, ""}},
+         "status", true, 0, ESTALE, 1, 2},
     };
     const std::vector<unsigned char> orphan = ThumbnailNaming("h:0000000000000000:1", 1);
     const std::vector<unsigned char> named = ThumbnailNaming(psys::mark_of_bytes(save.data(), save.size()), 1);
@@ -906,6 +944,10 @@ TEST_F(CrashSafety, ASaveAndItsThumbnailPairWhereverTheFolderIsCopied) {
                 name.starts_with(save) && qtest::ReadBytes(entry.path()) == unloadable)
                 at = name.substr(save.size());
         EXPECT_EQ(firstPixel(dir_.path() / (thumb + at)), Picture(7)[0]) << at;
+        // Set aside as one that would not load, it keeps that name.
+        if (cut) {
+            EXPECT_TRUE(at.empty() || at == ".damaged") << at;
+        }
         if (s_Steps < end) {
             EXPECT_TRUE(saved && at == ".damaged");
             EXPECT_EQ(firstPixel(dir_.path() / thumb), Picture(8)[0]);
@@ -947,6 +989,37 @@ TEST_F(CrashSafety, ASaveAndItsThumbnailPairWhereverTheFolderIsCopied) {
         EXPECT_FALSE(fs::exists(dir_.path() / (save + ".changed")));
         EXPECT_FALSE(fs::exists(dir_.path() / (thumb + ".changed")));
     }
+
+    // The player's own links at a save's, its thumbnail's and the quick
+    // save's names, the files kept elsewhere: each save replaces the link
+    // and says so, with the lock and without; the files they lead to stay
+    // as they were.
+    const GxString quick = GxSaveSlot::QuickSavePath(saveDir, *core_.m_Config);
+    const fs::path elsewhere = other.path() / "elsewhere";
+    fs::create_directory(elsewhere);
+    for (const bool locked : {false, true}) {
+        SCOPED_TRACE(locked ? "links, with the lock" : "links, without the lock");
+        psys::set_folder_locked(dir_.str(), locked);
+        for (const auto& entry : fs::directory_iterator(dir_.path())) fs::remove_all(entry);
+        ASSERT_TRUE(saveSlot(1));
+        ASSERT_TRUE(game_.SaveGameData(quick, true));
+        std::map<std::string, std::vector<unsigned char>> linked;
+        for (const std::string& name : {save, thumb, std::string("gamedata_quick.gd")}) {
+            linked[name] = Bytes(name);
+            fs::rename(dir_.path() / name, elsewhere / name);
+            fs::create_symlink(elsewhere / name, dir_.path() / name);
+        }
+        game_.SeeFiles(GxSaveSlot::GameDataPaths(saveDir, *core_.m_Config));
+        qtest::LogCapture log;
+        ASSERT_TRUE(saveSlot(2));
+        ASSERT_TRUE(game_.SaveGameData(quick, true));
+        for (const auto& [name, bytes] : linked) {
+            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir_.path() / name))) << name;
+            EXPECT_EQ(qtest::ReadBytes(elsewhere / name), bytes) << name;
+            EXPECT_TRUE(log.Contains((dir_.path() / name).string() + "にあったシンボリックリンクを削除しました")) << log.Text();
+        }
+    }
+    psys::set_folder_locked(dir_.str(), false);
 }
 
 // ---- what another user plants in a shared save folder -----------------------

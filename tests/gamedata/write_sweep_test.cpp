@@ -273,9 +273,9 @@ int Refused(const Way& w, const char* step, const std::string& from) {
 
 int OnStep(const char* step, const std::string& path, const std::string& from) {
     SweepState& s = g_Sweep;
-    // A read leaves nothing an end or a power cut could: copies end and
-    // fail only at steps that act.
-    if (Is(step, "read") || Is(step, "read on")) return 0;
+    // A read or a look leaves nothing an end or a power cut could: copies
+    // end and fail only at steps that act.
+    if (Is(step, "read") || Is(step, "read on") || Is(step, "status")) return 0;
     if (const int refused = Refused(s.way, step, from)) return refused;
     // Outside the look way a move after a look is taken only with the lock
     // (I2).

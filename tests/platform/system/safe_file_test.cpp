@@ -132,6 +132,7 @@ TEST(KeptFiles, AHeldFileIsKeptOnceUnderTheFirstFreeNumber) {
         bool otherMeanwhile = false; // ... or other bytes
         bool goneMeanwhile = false;  // ... or the held name goes: a start without the lock put it back, and
                                      // a write took it again under a name of its own
+        int lookFails = 0;           // every look at the first kept name fails with this
     };
     const auto rule = [](const char* why, unsigned limit, const char* beside = "", unsigned long long compared = ~0ull) {
         psys::keep_rule r;
@@ -143,6 +144,7 @@ TEST(KeptFiles, AHeldFileIsKeptOnceUnderTheFirstFreeNumber) {
     all999 = all998;
     all999.push_back(999);
     for (unsigned n = 1; n <= 8; ++n) eight.push_back(n);
+    const std::vector<unsigned> butFirst(eight.begin() + 1, eight.end());
     const auto small = Filled(100, 'h'), other = Filled(100, 's');
     const Row rows[] = {
         {"none kept before", {}, small, other, rule("changed", 999), outcome::kept, 1},
@@ -165,6 +167,11 @@ TEST(KeptFiles, AHeldFileIsKeptOnceUnderTheFirstFreeNumber) {
          outcome::kept, 2, {}, 0, false, true},
         {"the held name settled by another in that instant", {}, small, other, rule("changed", 999), outcome::gone,
          0, {}, 0, false, false, true},
+        // Neither passed over nor taken for free: where no look can tell,
+        // it stays held, said (a damaged one is not taken for one past the
+        // limit either).
+        {"a damaged file whose only free name no look can tell", butFirst, small, other, rule("damaged", 8),
+         outcome::failed, 0, {}, 0, false, false, false, EIO},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -184,7 +191,7 @@ TEST(KeptFiles, AHeldFileIsKeptOnceUnderTheFirstFreeNumber) {
                 path == psys::kept_name(final, 1, row.rule.why))
                 qtest::WriteBytes(path, row.keptMeanwhile ? row.held : row.standing);
             if (row.goneMeanwhile && std::strcmp(step, "move") == 0) fs::rename(heldPath, final + ".1-01.held");
-            return 0;
+            return std::strcmp(step, "status") == 0 && path == psys::kept_name(final, 1, row.rule.why) ? row.lookFails : 0;
         });
         std::vector<psys::settle_note> notes;
         const psys::keep_result result =
@@ -198,10 +205,11 @@ TEST(KeptFiles, AHeldFileIsKeptOnceUnderTheFirstFreeNumber) {
             {outcome::same_bytes, psys::settle_note::kind::same_bytes},
             {outcome::no_name, psys::settle_note::kind::no_name},
             {outcome::beyond_limit, psys::settle_note::kind::beyond_limit},
-            {outcome::gone, psys::settle_note::kind::gone}};
+            {outcome::gone, psys::settle_note::kind::gone},
+            {outcome::failed, psys::settle_note::kind::keep_failed}};
         ASSERT_FALSE(notes.empty());
         EXPECT_EQ(notes.back().what, said.at(row.expected));
-        EXPECT_EQ(fs::exists(heldPath), row.expected == outcome::no_name);
+        EXPECT_EQ(fs::exists(heldPath), row.expected == outcome::no_name || row.expected == outcome::failed);
         if (row.otherMeanwhile) {
             // Said of the name it could not take, before the one it took.
             ASSERT_EQ(notes.size(), 3u);
@@ -425,17 +433,18 @@ TEST(Companions, EachGoesWithTheMainItWasWrittenWith) {
         EXPECT_EQ(result, row.result);
         if (row.said == kind::failed) {
             // Left in hand: unsaid while a write holds a main, said where a
-            // read failed.
+            // read failed, naming the file whose read failed.
             EXPECT_TRUE(fs::exists(hand));
             EXPECT_EQ(notes.size(), row.result ? 1u : 0u);
             if (row.result) {
-                EXPECT_TRUE(notes[0].what == kind::failed && notes[0].path == hand);
+                EXPECT_TRUE(notes[0].what == kind::unread && notes[0].path == hand);
+                EXPECT_EQ(notes[0].target, unread == "." ? dir.str() : unreadPath.empty() ? at("s") : unreadPath);
             }
         } else {
             ASSERT_FALSE(notes.empty());
             EXPECT_EQ(notes.front().what, row.said);
         }
-        if (row.result == EACCES) {
+        if (row.result == EACCES && row.said != kind::failed) {
             EXPECT_EQ(notes.back().what, kind::failed);
         }
         for (const auto& [name, text] : row.after) {
