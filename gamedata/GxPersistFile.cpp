@@ -407,6 +407,7 @@ private:
     // fails, with why.
     bool WriteBeside(bool binary, const char* magic, const std::function<bool(GxContentWriterBase&)>& body) {
         KeepCarried();
+        if (merge_ && keptBeside_.empty()) return SetAside(binary, magic, body);
         GxString beside;
         if (keptBeside_.empty() && !beside_) {
             beside = known_->Beside(path_);
@@ -435,6 +436,37 @@ private:
         GxWriteErrorLog(u"%s/ファイルを読み込めないため置き換えず、この内容を%sに書き込みました(%s)\n", who_, beside, path_);
         GxPersistFile::SetFailureForPlayer(
             GxFormat(u"読み込めないファイルを置き換えず、%sに保存しました", beside.substr(beside.find_last_of(u'/') + 1)));
+        return false;
+    }
+
+    // A file that merges (the permanent data) goes under a held name of its
+    // own instead: the load that next reads the file at the name merges it
+    // (a start hands it over), so that what this session added reaches the
+    // file however long it stays unreadable now. The one this holder set
+    // aside before holds nothing this one lacks.
+    bool SetAside(bool binary, const char* magic, const std::function<bool(GxContentWriterBase&)>& body) {
+        psys::safe_file file;
+        if (!file.open(native_)) {
+            GxWriteErrorLog(u"%s/ファイルを作成できませんでした(%s:%s)\n", who_, path_, GxFromUtf8(file.error()));
+            GxPersistFile::SetFailureForPlayer(GxPersistFile::ReasonForPlayer(file.failed_step(), file.error_number()));
+            return false;
+        }
+        if (!WriteBody(file, binary, magic, body)) {
+            GxPersistFile::SetFailureForPlayer(u"書き込む内容を用意できませんでした");
+            return false;
+        }
+        const GxString held = GxFromUtf8(file.set_aside());
+        if (held.empty()) {
+            GxPersistFile::LogFailedWrite(who_, path_, file);
+            GxPersistFile::SetFailureForPlayer(GxPersistFile::ReasonForPlayer(file.failed_step(), file.error_number()));
+            return false;
+        }
+        known_->Wrote(held, file.written(), file.mark());
+        DropBeside();
+        known_->WroteBeside(path_, held);
+        GxWriteErrorLog(u"%s/ファイルを読み込めないため置き換えず、この内容を%sに書き込みました。読み込めるようになった起動で合わせます(%s)\n",
+                        who_, held, path_);
+        GxPersistFile::SetFailureForPlayer(u"読み込めないファイルを置き換えず、読み込めるようになったら合わせます");
         return false;
     }
 

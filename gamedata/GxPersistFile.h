@@ -172,9 +172,11 @@ public:
     // write's look cannot tell) is read again by merge, when there is one;
     // where it still cannot be read it is neither replaced nor kept aside:
     // the new file goes beside it, at the first free "<name>.changed" (or
-    // again at the one this holder wrote there before), said, and the write
-    // fails with that reason; a save with a thumbnail (keptBeside) just
-    // fails. The one beside goes once a later write stands at the name.
+    // again at the one this holder wrote there before), or, where there is a
+    // merge, under a held name of its own, which the next load that reads
+    // the file merges; said, and the write fails with that reason; a save
+    // with a thumbnail (keptBeside) just fails. The one beside goes once a
+    // later write stands at the name.
     // keptBeside, when given, is a file kept beside this one under the same
     // number (a slot's thumbnail beside its save).
     static bool Write(const GxString& path, bool binary, const char* magic, const GxChar* who,

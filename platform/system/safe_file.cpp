@@ -1261,6 +1261,24 @@ bool safe_file::commit() {
     return true;
 }
 
+std::string safe_file::set_aside() {
+    if (!prepare()) return {};
+    prepared_ = false;
+    const std::string folder = folder_of(path_);
+    // A name of this writer's own: nothing can stand there but by chance.
+    if (const int err = move_without_replacing(temp_, held_name_, folder_way(folder), folder_locked(folder))) {
+        fail("move", err);
+        remove_name(temp_);
+        return {};
+    }
+    if (const int err = sync_folder(folder)) {
+        // It stands, held, for a start, but may not outlive a power cut.
+        fail("sync folder", err);
+        return {};
+    }
+    return held_name_;
+}
+
 std::vector<held_file> safe_file::take_held() { return std::exchange(held_, {}); }
 
 void safe_file::abandon() {

@@ -104,8 +104,11 @@
 //   held         "<P>.<w>.held": a whole file a write took from P (which may
 //                be another copy's finished file), or, for the moment before
 //                the exchange way's exchange, a second name of w's own
-//                temporary file (uncommitted). A companion a write takes
-//                from any name is held under its own file's held name.
+//                temporary file (uncommitted), or w's own whole file that
+//                must not replace what stands at P, which could not be read
+//                (set_aside; a start settles it as any held file, the
+//                permanent data's merged). A companion a write takes from
+//                any name is held under its own file's held name.
 //   kept         "<P>.changed", then "<P>.<N>.changed" (N 2 to 999): a whole
 //                file set beside P because it is not the one the writer saw
 //                (another copy's, or one another program put there);
@@ -550,6 +553,13 @@ public:
     // it held stays held, for a start (take_held names it; I5), and so does
     // a companion's temporary file (one prepared with its name).
     bool commit();
+    // Prepares (unless done) and, instead of giving the file its name, puts
+    // it under this writer's held name of it, where a start settles it as a
+    // held file (the permanent data's merged by the load): for a file that
+    // must not replace what stands at the name, which could not be read.
+    // The held name, or "" where a step failed (error() says why; the
+    // temporary file goes).
+    std::string set_aside();
     // Closes and removes the temporary file; the old file stays.
     void abandon();
     // Why the last step failed ("<step>: <reason>"), its step and errno.

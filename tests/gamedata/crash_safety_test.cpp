@@ -794,22 +794,34 @@ TEST_F(CrashSafety, AStartSaysWhatItDoesWithEachFile) {
             continue;
         }
         // Said by the load, the permanent data's merge at its write, and the
-        // write beside.
+        // write beside: the settings' at "<name>.changed", the permanent
+        // data's under a held name of its own.
+        std::string beside = file + ".changed";
+        for (const std::string& name : names)
+            if (!config && name.ends_with(".held")) beside = name;
         const std::string why = load.with == EIO ? ":Input/output error)" : ":Stale file handle)";
         EXPECT_TRUE(givenBack || log.Contains("読み込めるまで置き換えません(" + at(file) + why)) << log.Text();
-        EXPECT_TRUE(log.Contains("この内容を" + at(file + ".changed") + "に書き込みました(" + at(file) + ")")) << log.Text();
+        EXPECT_TRUE(log.Contains("この内容を" + at(beside) + "に書き込みました")) << log.Text();
         EXPECT_EQ(log.Lines().size(), config ? 2u : 3u) << log.Text();
-        EXPECT_EQ(GxToUtf8(GxPersistFile::FailureForPlayer()), "読み込めないファイルを置き換えず、" + file + ".changedに保存しました");
-        EXPECT_EQ(names, (std::set<std::string>{file, file + ".changed"}));
+        EXPECT_EQ(GxToUtf8(GxPersistFile::FailureForPlayer()),
+                  config ? "読み込めないファイルを置き換えず、" + file + ".changedに保存しました"
+                         : "読み込めないファイルを置き換えず、読み込めるようになったら合わせます");
+        EXPECT_EQ(names, (std::set<std::string>{file, beside}));
         EXPECT_EQ(Bytes(file), players);
-        EXPECT_EQ(holds(file + ".changed"), std::pair(false, true));
-        // Once the file reads again (the settings: once none stands there),
-        // the next write stands at its name (the permanent data with what it
-        // merged), and the one beside goes.
-        if (config) fs::remove(dir_.path() / file);
-        ASSERT_TRUE(config ? sessionsConfig.Save() : sessionsData.Save(SavePath(file), true));
+        EXPECT_EQ(holds(beside), std::pair(false, true));
+        // Once the file reads again, the settings' next write stands at its
+        // name (once none stands there), and the permanent data's next start
+        // merges what was set aside into the player's; the one beside goes.
+        if (config) {
+            fs::remove(dir_.path() / file);
+            ASSERT_TRUE(sessionsConfig.Save());
+        } else {
+            GxUserDataPerman next(&core_);
+            next.MergeAtLoad(GxSaveSlot::RecoverLeftovers(saveDir, *core_.m_Config, true));
+            ASSERT_TRUE(next.Load(SavePath(file)));
+        }
         EXPECT_EQ(holds(file), std::pair(!config, true));
-        EXPECT_FALSE(fs::exists(dir_.path() / (file + ".changed")));
+        EXPECT_FALSE(fs::exists(dir_.path() / beside)) << beside;
     }
     // A slot's save goes with its thumbnail, never beside: over a save it
     // can never read it fails, and the slot stays as it was.
@@ -829,6 +841,19 @@ TEST_F(CrashSafety, AStartSaysWhatItDoesWithEachFile) {
     EXPECT_EQ(Bytes("gamedata005.gd"), slot);
     EXPECT_EQ(Bytes("thumb005.png"), picture);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir_.path()), fs::directory_iterator()), 2);
+    // Settings read whole at the load, but no look at their name can tell
+    // what stands there at the write: nothing is decided from it, and the
+    // session's go beside.
+    GxUserConfig settings(&core_);
+    ASSERT_TRUE(settings.Save() && settings.Load());
+    const auto standing = Bytes("userconf.dat");
+    g_RefusedPath = at("userconf.dat"), g_RefusedStep = "status", g_RefusedWith = ESTALE;
+    psys::set_safe_file_step_hook(RefuseAt);
+    settings.m_TextWaitTime += 1;
+    EXPECT_FALSE(settings.Save());
+    psys::set_safe_file_step_hook(nullptr);
+    EXPECT_EQ(Bytes("userconf.dat"), standing);
+    EXPECT_TRUE(fs::exists(dir_.path() / "userconf.dat.changed"));
 }
 
 // A save and its thumbnail pair by the save's bytes, which stay what they
