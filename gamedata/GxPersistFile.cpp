@@ -399,52 +399,28 @@ private:
     }
 
     // What stands at the name could not be read: it is neither replaced nor
-    // kept aside, and this write's file goes beside it, at the name this
-    // holder wrote there before where that stands as it left it, else at
-    // the first free "<name>.changed" (seen as nothing, so that a file put
-    // there meanwhile is held, not replaced), said. A save with a thumbnail
-    // cannot go so, and fails; so does a write beside. Either way the write
+    // kept aside, and this write's file goes beside it, said: written as
+    // the file's own temporary file (which a start removes, should the
+    // write be cut) and moved, without replacing, to the first free
+    // "<name>.changed", or, for a file that merges (the permanent data), to
+    // a held name of its own, which the next load that reads the file
+    // merges (a start hands it over), so that what this session added
+    // reaches the file however long it stays unreadable now. The one this
+    // holder wrote beside before holds nothing this one lacks, and goes. A
+    // save with a thumbnail cannot go so, and fails. Either way the write
     // fails, with why.
     bool WriteBeside(bool binary, const char* magic, const std::function<bool(GxContentWriterBase&)>& body) {
         KeepCarried();
-        if (merge_ && keptBeside_.empty()) return SetAside(binary, magic, body);
-        GxString beside;
-        if (keptBeside_.empty() && !beside_) {
-            beside = known_->Beside(path_);
-            const std::string native = GxToNativePath(beside);
-            psys::file_status now;
-            if (beside.empty() || !psys::status_of(native, &now) || known_->ChangedSince(beside, &now, native)) {
-                beside.clear();
-                for (u32 n = 1; beside.empty() && n <= GxPersistFile::kMaxChangedFiles; ++n) {
-                    const GxString name = GxPersistFile::KeptFilePath(path_, n, u"changed");
-                    if (!psys::anything_at(GxToNativePath(name))) beside = name;
-                }
-                if (!beside.empty()) known_->Saw(beside, nullptr);
-            }
+        std::string kept;
+        for (u32 n = 1; !merge_ && kept.empty() && n <= GxPersistFile::kMaxChangedFiles; ++n) {
+            const std::string name = GxToNativePath(GxPersistFile::KeptFilePath(path_, n, u"changed"));
+            if (!psys::anything_at(name)) kept = name;
         }
-        if (beside.empty()) {
+        if (!keptBeside_.empty() || (!merge_ && kept.empty())) {
             GxWriteErrorLog(u"%s/ファイルを読み込めないため、置き換えませんでした(%s)\n", who_, path_);
             GxPersistFile::SetFailureForPlayer(u"読み込めないファイルがセーブファイルの名前にあります");
             return false;
         }
-        const Merge noMerge;
-        const GxString noCompanion;
-        PersistWrite write(beside, who_, known_, noMerge, nullptr, noCompanion);
-        write.beside_ = true;
-        if (!write.Run(binary, magic, body, {})) return false;
-        known_->WroteBeside(path_, beside);
-        GxWriteErrorLog(u"%s/ファイルを読み込めないため置き換えず、この内容を%sに書き込みました(%s)\n", who_, beside, path_);
-        GxPersistFile::SetFailureForPlayer(
-            GxFormat(u"読み込めないファイルを置き換えず、%sに保存しました", beside.substr(beside.find_last_of(u'/') + 1)));
-        return false;
-    }
-
-    // A file that merges (the permanent data) goes under a held name of its
-    // own instead: the load that next reads the file at the name merges it
-    // (a start hands it over), so that what this session added reaches the
-    // file however long it stays unreadable now. The one this holder set
-    // aside before holds nothing this one lacks.
-    bool SetAside(bool binary, const char* magic, const std::function<bool(GxContentWriterBase&)>& body) {
         psys::safe_file file;
         if (!file.open(native_)) {
             GxWriteErrorLog(u"%s/ファイルを作成できませんでした(%s:%s)\n", who_, path_, GxFromUtf8(file.error()));
@@ -455,18 +431,26 @@ private:
             GxPersistFile::SetFailureForPlayer(u"書き込む内容を用意できませんでした");
             return false;
         }
-        const GxString held = GxFromUtf8(file.set_aside());
-        if (held.empty()) {
+        const GxString beside = GxFromUtf8(file.set_aside(kept));
+        if (beside.empty()) {
             GxPersistFile::LogFailedWrite(who_, path_, file);
             GxPersistFile::SetFailureForPlayer(GxPersistFile::ReasonForPlayer(file.failed_step(), file.error_number()));
             return false;
         }
-        known_->Wrote(held, file.written(), file.mark());
+        known_->Wrote(beside, file.written(), file.mark());
         DropBeside();
-        known_->WroteBeside(path_, held);
-        GxWriteErrorLog(u"%s/ファイルを読み込めないため置き換えず、この内容を%sに書き込みました。読み込めるようになった起動で合わせます(%s)\n",
-                        who_, held, path_);
-        GxPersistFile::SetFailureForPlayer(u"読み込めないファイルを置き換えず、読み込めるようになったら合わせます");
+        known_->WroteBeside(path_, beside);
+        if (merge_) {
+            GxWriteErrorLog(u"%s/ファイルを読み込めないため置き換えず、この内容を%sに書き込みました。"
+                            u"読み込めるようになった起動で合わせます(%s)\n",
+                            who_, beside, path_);
+            GxPersistFile::SetFailureForPlayer(u"読み込めないファイルを置き換えず、読み込めるようになったら合わせます");
+        } else {
+            GxWriteErrorLog(u"%s/ファイルを読み込めないため置き換えず、この内容を%sに書き込みました(%s)\n", who_, beside,
+                            path_);
+            GxPersistFile::SetFailureForPlayer(GxFormat(u"読み込めないファイルを置き換えず、%sに保存しました",
+                                                        beside.substr(beside.find_last_of(u'/') + 1)));
+        }
         return false;
     }
 
@@ -600,8 +584,6 @@ private:
     std::vector<psys::held_file> carried_;
     // A turn's file took the name.
     bool placed_ = false;
-    // This writes beside a file that could not be read.
-    bool beside_ = false;
     bool keepWhole_ = false;
     psys::file_status partly_;
 };

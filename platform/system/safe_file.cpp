@@ -1261,12 +1261,12 @@ bool safe_file::commit() {
     return true;
 }
 
-std::string safe_file::set_aside() {
+std::string safe_file::set_aside(const std::string& name) {
     if (!prepare()) return {};
     prepared_ = false;
     const std::string folder = folder_of(path_);
-    // A name of this writer's own: nothing can stand there but by chance.
-    if (const int err = move_without_replacing(temp_, held_name_, folder_way(folder), folder_locked(folder))) {
+    const std::string& to = name.empty() ? held_name_ : name;
+    if (const int err = move_without_replacing(temp_, to, folder_way(folder), folder_locked(folder))) {
         fail("move", err);
         remove_name(temp_);
         return {};
@@ -1276,7 +1276,7 @@ std::string safe_file::set_aside() {
         fail("sync folder", err);
         return {};
     }
-    return held_name_;
+    return to;
 }
 
 std::vector<held_file> safe_file::take_held() { return std::exchange(held_, {}); }

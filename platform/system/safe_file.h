@@ -553,13 +553,13 @@ public:
     // it held stays held, for a start (take_held names it; I5), and so does
     // a companion's temporary file (one prepared with its name).
     bool commit();
-    // Prepares (unless done) and, instead of giving the file its name, puts
-    // it under this writer's held name of it, where a start settles it as a
-    // held file (the permanent data's merged by the load): for a file that
-    // must not replace what stands at the name, which could not be read.
-    // The held name, or "" where a step failed (error() says why; the
-    // temporary file goes).
-    std::string set_aside();
+    // Prepares (unless done) and, instead of giving the file its name, moves
+    // it without replacing to name (a kept name), or, with none, under this
+    // writer's held name of it, where a start settles it as a held file (the
+    // permanent data's merged by the load): for a file that must not replace
+    // what stands at its name, which could not be read. The name it took,
+    // or "" where a step failed (error() says why; the temporary file goes).
+    std::string set_aside(const std::string& name = {});
     // Closes and removes the temporary file; the old file stays.
     void abandon();
     // Why the last step failed ("<step>: <reason>"), its step and errno.
