@@ -19,6 +19,11 @@
 namespace psys {
 namespace {
 
+// O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer.
+int open_for_reading(const std::string& path) { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK); }
+
+} // namespace
+
 file_status status_from(const struct stat& st) {
     file_status s;
     s.kind = S_ISREG(st.st_mode) ? file_kind::regular : S_ISDIR(st.st_mode) ? file_kind::folder : file_kind::other;
@@ -29,11 +34,6 @@ file_status status_from(const struct stat& st) {
     s.modified_nanoseconds = uint32_t(st.st_mtim.tv_nsec);
     return s;
 }
-
-// O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer.
-int open_for_reading(const std::string& path) { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK); }
-
-} // namespace
 
 bool status_of(const std::string& path, file_status* out) {
     struct stat st;

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+struct stat;
+
 namespace psys {
 
 enum class file_kind { regular, folder, other };
@@ -30,6 +32,8 @@ bool status_of(const std::string& path, file_status* out);
 bool status_at_name(const std::string& path, file_status* out);
 // The same for the file a descriptor is open on.
 bool status_of_open(int fd, file_status* out);
+// What a stat call gave, as a status.
+file_status status_from(const struct ::stat& st);
 // Whether two looks saw one file with the same contents: the same file, of
 // the same size, last written at the same moment.
 bool same_file(const file_status& a, const file_status& b);

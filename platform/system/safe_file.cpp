@@ -119,17 +119,6 @@ identity identity_at(const std::string& path) {
     return {true, st.st_dev, st.st_ino};
 }
 
-file_status status_from(const struct stat& st) {
-    file_status s;
-    s.kind = S_ISREG(st.st_mode) ? file_kind::regular : S_ISDIR(st.st_mode) ? file_kind::folder : file_kind::other;
-    s.size = st.st_size < 0 ? 0 : uint64_t(st.st_size);
-    s.device = uint64_t(st.st_dev);
-    s.inode = uint64_t(st.st_ino);
-    s.modified_seconds = int64_t(st.st_mtim.tv_sec);
-    s.modified_nanoseconds = uint32_t(st.st_mtim.tv_nsec);
-    return s;
-}
-
 // The same, as a look tells it.
 standing looked_identity(const std::string& path, identity* out) {
     struct stat st;
