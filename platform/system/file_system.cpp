@@ -35,6 +35,25 @@ file_status status_from(const struct stat& st) {
     return s;
 }
 
+standing look_at_name(const std::string& path, struct stat* st, int* why, bool follow) {
+    // How often a look that fails for another reason than a signal is made.
+    constexpr int kLookTries = 3;
+    int err = 0, said = 0, nothing = 0;
+    for (int turn = 0, failed = 0; turn < kReadTries && failed < kLookTries; ++turn) {
+        err = std::abs(step_verdict("status", path, {}));
+        if (err == 0) err = (follow ? ::stat(path.c_str(), st) : ::lstat(path.c_str(), st)) == 0 ? 0 : errno;
+        if (err == 0) return standing::present;
+        if (err == EINTR) continue;
+        const bool none = err == ENOENT || err == ENOTDIR;
+        nothing = none ? nothing + 1 : 0;
+        if (nothing == 2) return standing::absent;
+        if (!none) said = err;
+        ++failed;
+    }
+    if (why) *why = said ? said : err;
+    return standing::unknown;
+}
+
 bool status_of(const std::string& path, file_status* out) {
     struct stat st;
     if (::stat(path.c_str(), &st) != 0) return false;
@@ -678,7 +697,7 @@ int read_once(const std::string& path, uint64_t limit, whole_read* got) {
                 // It ends sooner than it did as it was opened: what stands
                 // is read whole.
                 got->bytes.resize(at);
-            } else if (errno != EINTR || ++cut >= 8) {
+            } else if (errno != EINTR || ++cut >= kReadTries) {
                 why = errno;
                 break;
             }
@@ -692,18 +711,17 @@ int read_once(const std::string& path, uint64_t limit, whole_read* got) {
 
 whole_read read_whole(const std::string& path, uint64_t limit) {
     whole_read got;
-    for (int turn = 0; turn < 8; ++turn) {
+    for (int turn = 0; turn < kReadTries; ++turn) {
         const int why = read_once(path, limit, &got);
         if (why == 0) return got;
         got = whole_read{};
         got.error = why;
         if (why == EINTR) continue;
         struct stat st;
-        if (::stat(path.c_str(), &st) != 0) {
-            if (errno == ENOENT || errno == ENOTDIR) return got;
-            // The look failed too: what stands cannot be told yet.
-            continue;
-        }
+        const standing there = look_at_name(path, &st, nullptr, true);
+        if (there == standing::absent) return got;
+        // The look failed too: what stands cannot be told yet.
+        if (there == standing::unknown) continue;
         if (!S_ISREG(st.st_mode)) {
             got.what = whole_read::result::other;
             return got;

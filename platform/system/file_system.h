@@ -34,6 +34,19 @@ bool status_at_name(const std::string& path, file_status* out);
 bool status_of_open(int fd, file_status* out);
 // What a stat call gave, as a status.
 file_status status_from(const struct ::stat& st);
+// How often a read a signal cut (EINTR) is tried, all told.
+inline constexpr int kReadTries = 8;
+// What one look at a name finds: the link itself (lstat), or, following
+// links, what it leads to (stat). A look that fails is no answer: one a
+// signal cut is made again at once, any other (EIO, ESTALE, EACCES, or
+// ENOENT while the file stands, as a network file system's lookup may say
+// for a moment) again after it, a few times; nothing stands only where two
+// looks in a row find nothing there. Where every look failed, what stands
+// cannot be told, and why is the error of a look that said more than
+// "nothing there", where one did. The test's step hook is asked before each
+// look ("status", step_verdict).
+enum class standing { present, absent, unknown };
+standing look_at_name(const std::string& path, struct ::stat* st, int* why = nullptr, bool follow = false);
 // Whether two looks saw one file with the same contents: the same file, of
 // the same size, last written at the same moment.
 bool same_file(const file_status& a, const file_status& b);

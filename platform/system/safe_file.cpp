@@ -31,9 +31,6 @@ int step(const char* what, const std::string& path, const std::string& from = {}
     return hook ? hook(what, path, from) : 0;
 }
 
-// How often a read a signal cut (EINTR) is tried, all told.
-constexpr int kReadTries = 8;
-
 // Each of these runs one system call as one counted step: 0 or the reason it
 // failed (errno is set to it too). A test's hook may let the call run and,
 // where it did, fail it all the same (a negative errno), as a lost reply
@@ -50,17 +47,6 @@ int stepped(const char* what, const std::string& path, const std::string& from, 
     return err;
 }
 
-// How often a look at a name that fails for another reason than a signal
-// (EIO, ESTALE, EACCES, or ENOENT while the file stands, as a network file
-// system's lookup may say for a moment) is made, all told.
-constexpr int kLookTries = 3;
-
-// What one look at a name finds. A look that fails is no answer: one a
-// signal cut is made again at once, any other again after it, a bounded
-// number of times; nothing stands only where two looks in a row find
-// nothing there. Where every look failed, what stands cannot be told.
-enum class standing { present, absent, unknown };
-
 // A file whose look or read a decision rests on failed, and why: what rests
 // on it stays where it is, said, naming that file.
 struct untold {
@@ -73,26 +59,13 @@ struct untold {
     }
 };
 
-// The look at a name (the link itself, or, following links, what it leads
-// to), as a test's hook may fail it ("status"); where it cannot be told,
-// why in *unread.
+// The look at a name (look_at_name); where it cannot be told, which and why
+// in *unread.
 standing look_name(const std::string& path, struct stat* st, untold* unread = nullptr, bool follow = false) {
-    // The reason said is one that is not "nothing there" where a look gave
-    // one: a caller would take ENOENT for a name gone.
-    int err = 0, said = 0, nothing = 0;
-    for (int turn = 0, failed = 0; turn < kReadTries && failed < kLookTries; ++turn) {
-        err = std::abs(step("status", path));
-        if (err == 0) err = (follow ? ::stat(path.c_str(), st) : ::lstat(path.c_str(), st)) == 0 ? 0 : errno;
-        if (err == 0) return standing::present;
-        if (err == EINTR) continue;
-        const bool none = err == ENOENT || err == ENOTDIR;
-        nothing = none ? nothing + 1 : 0;
-        if (nothing == 2) return standing::absent;
-        if (!none) said = err;
-        ++failed;
-    }
-    if (unread) unread->set(path, said ? said : err);
-    return standing::unknown;
+    int why = 0;
+    const standing seen = look_at_name(path, st, &why, follow);
+    if (seen == standing::unknown && unread) unread->set(path, why);
+    return seen;
 }
 
 standing stands(const std::string& path, untold* unread = nullptr) {
