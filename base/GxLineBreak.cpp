@@ -10,13 +10,13 @@ bool IsLatin(GxChar c) { return c > u' ' && c < 0x7F; }
 bool IsHiragana(GxChar c) { return c >= 0x3041 && c <= 0x309F; }
 bool IsWordStart(GxChar c) { return (c >= 0x30A1 && c <= 0x30FA) || (c >= 0x3400 && c <= 0x9FFF); }
 
-// Breaks that cost nothing, and those no line takes unless it must.
-constexpr double kPause = 0, kParticle = 2, kNewWord = 16, kAnywhere = 32, kBeforeSmallKana = 128;
+// What a break costs, from a pause that costs nothing to one inside a word.
+constexpr double kPause = 0, kParticle = 2, kNewWord = 16, kAnywhere = 32;
 constexpr double kNoBreak = -1;
-// A bracketed name that fits a line is read as one word: a break inside it
-// costs this much more than it would outside, so that it is taken only
-// where the lines could not be laid out without it.
-constexpr double kInsideBrackets = kBeforeSmallKana;
+
+// The small kana and the long-vowel mark are read with the sound before
+// them: whatever the game's start set names, no line begins with one.
+constexpr GxStringView kSmallKana = u"ぁぃぅぇぉっゃゅょゎゕゖァィゥェォッャュョヮヵヶーｧｨｩｪｫｬｭｮｯｰ";
 
 // Marks that open and close, pair by pair.
 constexpr GxStringView kOpening = u"([{（［｛「『【〔〈《‘“｢";
@@ -42,12 +42,10 @@ double BreakCost(GxStringView text, size_t k, const GxLineRules& rules) {
     size_t shown = k - 1;
     while (shown > 0 && text[shown] == u' ') --shown;
     if ((IsLatin(before) && IsLatin(after)) || GxInCharSet(rules.startForbidden, after) ||
-        EndsNoLine(rules, text[shown]))
+        GxInCharSet(kSmallKana, after) || EndsNoLine(rules, text[shown]))
         return kNoBreak;
     if (before == u' ' || GxInCharSet(rules.startForbidden, before) || EndsNoLine(rules, after) || after == u'(')
         return kPause;
-    if (GxStringView(u"ぁぃぅぇぉっゃゅょゎゕゖァィゥェォッャュョヮヵヶー").find(after) != GxStringView::npos)
-        return kBeforeSmallKana;
     if (IsHiragana(before) && IsWordStart(after))
         return GxStringView(u"はがをにへでとものや").find(before) != GxStringView::npos ? kParticle : kNewWord;
     return kAnywhere;
@@ -83,6 +81,20 @@ std::vector<std::pair<size_t, size_t>> GxBreakLines(GxStringView text, s64 areaW
         const auto last = [&](size_t i, size_t j) { return solid[j] > i + 1 ? solid[j] - 1 : i; };
         const auto width = [&](size_t i, size_t j) { return x[last(i, j)] - x[i] + cell; };
         const auto fits = [&](size_t i, size_t j) { return j - i == 1 || width(i, j) < areaWidth; };
+        // A name in brackets that fits a line is read as one word, kept whole
+        // even where that costs a line: from each opening mark to its closing
+        // partner (nested pairs of its own kind counted), nothing breaks.
+        for (size_t i = 0; i < n; ++i) {
+            const size_t pair = kOpening.find(text[from + i]);
+            if (pair == GxStringView::npos || !EndsNoLine(rules, text[from + i])) continue;
+            for (size_t j = i + 1, depth = 1; j < n && fits(i, j + 1); ++j)
+                if (text[from + j] == kOpening[pair]) {
+                    ++depth;
+                } else if (text[from + j] == kClosing[pair] && --depth == 0) {
+                    for (size_t k = i + 1; k <= j; ++k) cost[k] = kNoBreak;
+                    break;
+                }
+        }
         // As few lines as the rules allow, each filled; a line with no place
         // to break is broken where it fills.
         std::vector<size_t> ends;
@@ -95,24 +107,6 @@ std::vector<std::pair<size_t, size_t>> GxBreakLines(GxStringView text, s64 areaW
         // The same number of lines, as even as they can be, at the breaks
         // that cost the reader least.
         if (ends.size() > 1 && ends.size() <= kMaxEvenLines && n <= kMaxEvenChars) {
-            // A name in brackets that fits a line is kept whole where it can:
-            // from each opening mark to its closing partner (nested pairs of
-            // its own kind counted), the breaks cost more.
-            std::vector<bool> inside(n + 1, false);
-            for (size_t i = 0; i < n; ++i) {
-                const size_t pair = kOpening.find(text[from + i]);
-                if (pair == GxStringView::npos || !EndsNoLine(rules, text[from + i])) continue;
-                size_t j = i + 1;
-                for (int depth = 1; j < n; ++j)
-                    if (text[from + j] == kOpening[pair])
-                        ++depth;
-                    else if (text[from + j] == kClosing[pair] && --depth == 0)
-                        break;
-                if (j < n && fits(i, j + 1))
-                    for (size_t k = i + 1; k <= j; ++k) inside[k] = true;
-            }
-            for (size_t k = 1; k < n; ++k)
-                if (inside[k] && cost[k] != kNoBreak) cost[k] += kInsideBrackets;
             const double unit = double(cell) * double(cell);
             constexpr double kUnreached = std::numeric_limits<double>::infinity();
             std::vector<std::vector<double>> least(ends.size() + 1, std::vector<double>(n + 1, kUnreached));

@@ -1,12 +1,13 @@
 #pragma once
 // Where a text breaks into lines, by the rules a Japanese reader expects: no
-// line begins with a closing mark or ends with an opening one, a Latin word
-// stays whole, a break after a particle or before a word is preferred, a
-// name in brackets that fits a line is kept whole where the lines allow, and
-// a paragraph of a few lines is laid out as evenly as it can be, so that no
-// line ends the text with one character alone. Every text the game lays out
-// for itself (a notice, a message box) breaks by these rules, whatever names
-// it holds.
+// line begins with a closing mark, a small kana or "ー", nor ends with an
+// opening mark, a Latin word stays whole, a break after a particle or before
+// a word is preferred, a name in brackets that fits a line is kept whole even
+// where that costs a line, and a paragraph of a few lines is laid out as
+// evenly as it can be, so that no line ends the text with one character
+// alone. Every text the game lays out for itself (a notice, a message box)
+// breaks by these rules, whatever names it holds; the message window keeps
+// to the game's own sets alone.
 #include "base/GxTypes.h"
 
 #include <functional>
