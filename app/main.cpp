@@ -1,10 +1,12 @@
-// The engine executable: one game, run from its working folder. No command
-// line is read.
+// The engine executable: one game, run from its working folder. The command
+// line is read only where the engine started the program to show a box.
 #include "base/GxLog.h"
 #include "engine/GxCore.h"
 #include "io/GxFileSystem.h"
+#include "platform/window/message_box.h"
 
-int main() {
+int main(int argc, char** argv) {
+    if (const int boxStatus = pwin::message_box_process(argc, argv); boxStatus >= 0) return boxStatus;
     // Nothing knows yet where the logs go: start-up keeps the lines until it does.
     GxHoldLogLines();
     GxSetFileCacheCapacity(188743680);

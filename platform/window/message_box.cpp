@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -45,15 +46,32 @@ std::string current_or_probed_driver() {
     return name;
 }
 
-enum class shown { yes, no, no_dialog_program };
+enum class shown { yes, no, not_started };
 
 // zenity in a process tied to this one, which goes with the engine and with
 // an ending signal. Status 0 is OK, 1 the box closed by its frame.
 shown show_with_zenity(const std::string& caption, const std::string& lines) {
     const int status =
         psys::run_tied({"zenity", "--info", "--no-markup", "--no-wrap", "--title=" + caption, "--text=" + lines});
-    if (status < 0) return shown::no_dialog_program;
+    if (status < 0) return shown::not_started;
     return status == 0 || status == 1 ? shown::yes : shown::no;
+}
+
+// The argument, before the caption and the lines, that starts this program
+// as SDL's box alone.
+constexpr const char* kBoxArgument = "--quillon-message-box";
+// Whether this program's main() shows SDL's box when started with it.
+std::atomic<bool> g_boxes_of_our_own{false};
+
+// SDL's box blocks the thread that shows it until it is clicked, whatever
+// signal comes; shown by this program in a process tied to this one, it goes
+// with the engine and with an ending signal as zenity does. Status 0 is the
+// box shown and closed.
+shown show_with_sdl_in_own_process(const std::string& caption, const std::string& lines) {
+    if (!g_boxes_of_our_own.load()) return shown::not_started;
+    const int status = psys::run_tied({"/proc/self/exe", kBoxArgument, caption, lines});
+    if (status < 0) return shown::not_started;
+    return status == 0 ? shown::yes : shown::no;
 }
 
 } // namespace
@@ -74,11 +92,13 @@ bool display_available() {
 int show_message_box(const std::string& caption, const std::string& text, const std::string& lines) {
     // A game asked to end (a logout, a service manager) waits for no click.
     if (psys::ending_signal() == 0 && display_available()) {
-        const shown s = show_with_zenity(caption, lines);
+        // SDL's own box draws itself where there is no dialog program.
+        shown s = show_with_zenity(caption, lines);
+        if (s == shown::not_started) s = show_with_sdl_in_own_process(caption, lines);
         if (s == shown::yes) return message_box_ok;
-        // SDL's own box draws itself where there is no dialog program; it
-        // cannot be taken down by a signal, so only before one came.
-        if (s == shown::no_dialog_program && psys::ending_signal() == 0 &&
+        // Shown here it cannot be taken down by a signal, so only before one
+        // came.
+        if (s == shown::not_started && psys::ending_signal() == 0 &&
             SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, caption.c_str(), lines.c_str(), nullptr) == 0)
             return message_box_ok;
     }
@@ -87,6 +107,14 @@ int show_message_box(const std::string& caption, const std::string& text, const 
     std::fprintf(stderr, "[%s] %s\n", caption.c_str(), text.c_str());
     std::fflush(stderr);
     return message_box_ok;
+}
+
+int message_box_process(int argc, char** argv) {
+    if (argc != 4 || std::string(argv[1]) != kBoxArgument) {
+        g_boxes_of_our_own.store(true);
+        return -1;
+    }
+    return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, argv[2], argv[3], nullptr) == 0 ? 0 : 1;
 }
 
 } // namespace pwin

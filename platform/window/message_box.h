@@ -1,8 +1,9 @@
 #pragma once
 // Modal message boxes. On a desktop they are dialogs of their own (zenity, or
-// SDL's box where zenity is missing); with no display that anyone can see (no
-// X11 or Wayland display reachable, or a headless SDL driver) the text goes to
-// standard error, so that it is never lost.
+// SDL's box where zenity is missing, shown by a process of this program);
+// with no display that anyone can see (no X11 or Wayland display reachable,
+// or a headless SDL driver) the text goes to standard error, so that it is
+// never lost.
 #include <string>
 
 namespace pwin {
@@ -25,5 +26,13 @@ bool video_driver_usable(const char* driver);
 // signal (psys::catch_ending_signals): once one is caught no box waits for a
 // click, and the text goes to standard error instead.
 int show_message_box(const std::string& caption, const std::string& text, const std::string& lines);
+
+// Called first by main() with its arguments. In a process show_message_box
+// started to show SDL's box, shows it and returns the status for main() to
+// end with; elsewhere returns -1, and from then on SDL's box is shown by such
+// a process of this program, which goes with the engine and with an ending
+// signal as zenity does. A program whose main() never calls this shows SDL's
+// box itself, where no signal takes it down.
+int message_box_process(int argc, char** argv);
 
 } // namespace pwin

@@ -664,12 +664,13 @@ private:
 };
 
 // A box on show holds up no end the desktop asks for: SIGTERM (a logout, a
-// service manager) takes the first-start box down with the engine, and ends
-// a game whose settings could not be saved at its end (here another user's
-// file at their name) within seconds, said in error.log instead of in a box
-// that would wait for a click. Each box is shown in the lines the game broke
-// it into, which the dialog does not wrap again: zenity's, and SDL's own
-// where no dialog program is installed (the lock shim takes its call).
+// service manager) takes the first-start box down with the engine, zenity's
+// and SDL's own where no dialog program is installed (the lock shim takes its
+// call, and its box is never clicked), SDL's box of a second copy too, and
+// ends a game whose settings could not be saved at its end (here another
+// user's file at their name) within seconds, said in error.log instead of in
+// a box that would wait for a click. Each box is shown in the lines the game
+// broke it into, which the dialog does not wrap again.
 TEST_F(QuillonProcess, ABoxIsShownInItsOwnLinesAndGoesWithTheEngine) {
     if (access("/usr/bin/zenity", X_OK) != 0) GTEST_SKIP() << "zenity is not installed";
     VirtualDisplay display;
@@ -683,34 +684,43 @@ TEST_F(QuillonProcess, ABoxIsShownInItsOwnLinesAndGoesWithTheEngine) {
     EnvChanges noDialog = WithShim(env, "QUILLON_SHIM_BOX", sdlBox.string());
     noDialog["PATH"] = (temp_.path() / "no-programs").string();
     const std::string lines = "インストールフォルダにセーブフォルダ\n[QuillonSample_SAVE]を作成しました。";
-    enum { kFirstStart, kFirstStartWithoutZenity, kAtTheEnd };
-    for (const int pass : {kFirstStart, kFirstStartWithoutZenity, kAtTheEnd}) {
-        SCOPED_TRACE(pass == kAtTheEnd ? "the end's failure box" : pass == kFirstStart ? "the first-start box"
-                                                                                      : "SDL's first-start box");
-        const bool atTheEnd = pass == kAtTheEnd;
+    enum { kFirstStart, kFirstStartWithoutZenity, kSecondCopyWithoutZenity, kAtTheEnd };
+    for (const int pass : {kFirstStart, kFirstStartWithoutZenity, kSecondCopyWithoutZenity, kAtTheEnd}) {
+        SCOPED_TRACE((std::vector<std::string>{"the first-start box", "SDL's first-start box", "SDL's box of a second copy",
+                                               "the end's failure box"}[pass]));
         if (pass == kFirstStartWithoutZenity) fs::remove_all(save);
+        pid_t first = 0;
+        if (pass == kSecondCopyWithoutZenity) {
+            for (const fs::path& stale : {sdlBox, save / "device.log"}) fs::remove(stale);
+            first = Start(game_, "first.out", env);
+            ASSERT_TRUE(Booted(save)) << ReadText(temp_.path() / "first.out");
+        }
+        const bool atTheEnd = pass == kAtTheEnd, sdl = pass == kFirstStartWithoutZenity || first;
         if (atTheEnd) {
             if (geteuid() != 0) GTEST_SKIP() << "needs root to give a file to another user";
             fs::remove(save / "device.log");
             qtest::WriteText(save / "userconf.dat", "");
             ASSERT_EQ(chown((save / "userconf.dat").c_str(), 65534, 65534), 0);
         }
-        const pid_t pid = Start(game_, "run.out", pass == kFirstStartWithoutZenity ? noDialog : env);
+        const pid_t pid = Start(game_, "run.out", sdl ? noDialog : env);
         pid_t box = 0;
         std::string shown;
         const auto boxUp = [&] {
-            if (pass == kFirstStartWithoutZenity) return !(shown = ReadText(sdlBox)).empty();
+            if (sdl) return !(shown = ReadText(sdlBox)).empty() && (box = ChildOf(pid), true);
             shown = (box = ChildOf(pid)) ? qtest::ProcessFile(box, "cmdline") : "";
             return shown.starts_with(std::string("zenity\0", 7));
         };
         ASSERT_TRUE(atTheEnd ? Booted(save) : Eventually(boxUp, seconds(30))) << ReadText(temp_.path() / "run.out");
         using namespace std::string_literals;
-        const std::string want = pass == kFirstStart ? "--no-wrap\0--title=Quillon Sample\0--text="s : "Quillon Sample\0"s;
-        EXPECT_TRUE(atTheEnd || shown.find(want + lines) != std::string::npos) << shown;
+        const std::string want = pass == kFirstStart ? "--no-wrap\0--title=Quillon Sample\0--text="s + lines
+                                 : first            ? "Quillon Sample\0既に起動中です"s
+                                                    : "Quillon Sample\0"s + lines;
+        EXPECT_TRUE(atTheEnd || shown.find(want) != std::string::npos) << shown;
         ASSERT_EQ(kill(pid, SIGTERM), 0);
         EXPECT_NE(Finish(pid, seconds(20)), -1) << "the engine outlived its end by twenty seconds";
         EXPECT_TRUE(!box || Eventually([&] { return qtest::ProcessGone(box); }, seconds(10))) << "the box outlived it";
         if (box && !qtest::ProcessGone(box)) kill(box, SIGKILL);
+        if (first) Quit(first);
         EXPECT_TRUE(!atTheEnd || (ReadUtf16File(save / "error.log").find("userconf.dat") != std::string::npos &&
                                   ReadText(temp_.path() / "run.out").find("設定の保存に失敗しました") != std::string::npos));
     }

@@ -36,7 +36,8 @@
 //                               the QUILLON_SHIM_FSYNC_NAME then waits MS ms
 //   QUILLON_SHIM_BOX=F          SDL's own message box shows nothing: its
 //                               caption, a NUL and its text are written to
-//                               F (whole, by a rename), and it is clicked
+//                               F (whole, by a rename), and it stays up,
+//                               never clicked, until its process ends
 #include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -202,5 +203,6 @@ extern "C" int SDL_ShowSimpleMessageBox(unsigned flags, const char* title, const
     const int fd = open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
     const bool written = fd >= 0 && write(fd, shown.data(), shown.size()) == ssize_t(shown.size());
     if (fd >= 0) close(fd);
-    return written && rename(part.c_str(), file) == 0 ? 0 : -1;
+    if (!written || rename(part.c_str(), file) != 0) return -1;
+    for (;;) pause();
 }
