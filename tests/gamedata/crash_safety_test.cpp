@@ -440,20 +440,19 @@ TEST_F(CrashSafety, WhatAnotherCopyWroteIsNeverReplacedUnkept) {
 // The step hook's refusal of a step at one path: a move, link or rename to
 // or from it (a place), its removal, an open that reads it or a read past
 // that open, or the folder's listing once it read its name ("list"); or
-// every look at it and read of it, a folder's listing too ("blind"; "+"
-// joins another step); the first g_RefusedPast such steps run, then
-// g_RefusedTimes fail (< 0: all).
+// every look at it and read of it ("blind", "+" joining one step before);
+// the first g_RefusedPast such steps run, then g_RefusedTimes fail (< 0: all).
 std::string g_RefusedPath;
 const char* g_RefusedStep = "place";
 int g_RefusedWith = EACCES, g_RefusedPast = 0, g_RefusedTimes = -1;
 int RefuseAt(const char* step, const std::string& path, const std::string& from) {
     const bool place = std::strcmp(step, "move") == 0 || std::strcmp(step, "link") == 0 || std::strcmp(step, "rename") == 0;
-    const bool list = std::strcmp(g_RefusedStep, "list") == 0;
+    const bool list = std::strcmp(g_RefusedStep, "list") == 0, looks = !std::strcmp(step, "status") || !std::strncmp(step, "read", 4);
     const size_t n = std::strlen(step);
-    const bool blind = std::strstr(g_RefusedStep, "blind") && (std::strcmp(step, "status") == 0 || std::strncmp(step, "read", 4) == 0);
-    const bool refused = blind || (std::strcmp(g_RefusedStep, "place") == 0 ? place
-                                   : list ? std::strcmp(step, "read on") == 0
-                                          : std::strncmp(g_RefusedStep, step, n) == 0 && (!g_RefusedStep[n] || g_RefusedStep[n] == '+'));
+    const bool refused = (std::strstr(g_RefusedStep, "blind") && looks) ||
+                         (std::strcmp(g_RefusedStep, "place") == 0 ? place
+                          : list ? std::strcmp(step, "read on") == 0
+                                 : std::strncmp(g_RefusedStep, step, n) == 0 && (!g_RefusedStep[n] || g_RefusedStep[n] == '+'));
     const bool at = list ? path + "/" + from == g_RefusedPath : path == g_RefusedPath || (place && from == g_RefusedPath);
     return refused && at && g_RefusedPast-- <= 0 && (g_RefusedTimes < 0 || (g_RefusedTimes > 0 && g_RefusedTimes--))
                ? g_RefusedWith
@@ -489,7 +488,8 @@ TEST_F(CrashSafety, AStartSaysWhatItDoesWithEachFile) {
     const GxString saveDir = core_.GetSaveDir();
     const auto at = [&](const std::string& name) { return (dir_.path() / name).string(); };
     const std::string held = "userconf.dat.1-aa.held", thumbHeld = "thumb005.png.1-aa.held";
-    const std::string finished = "thumb005.png.1-aa.tmp", part = "permanent.dat.1-aa.tmp";
+    const std::string finished = "thumb005.png.1-aa.tmp", part = "permanent.dat.1-aa.tmp", heldTmp = "userconf.dat.1-aa.tmp";
+    const std::string eio = "Input/output error";
     const std::string save = "a save", thumb = "png naming a save";
     using Files = std::vector<std::pair<std::string, std::string>>;
     // A thumbnail held, or finished, beside its save; a finished one left.
@@ -499,7 +499,7 @@ TEST_F(CrashSafety, AStartSaysWhatItDoesWithEachFile) {
     // Pieces of the lines.
     const auto back = [&](const std::string& name) { return at(name) + "に戻しました"; };
     const auto failed = [&](const std::string& name, const std::string& why) {
-        return "片付けられませんでした(" + at(name) + ":" + why + ")";
+        return "片付けられませんでした(" + (name == "." ? dir_.str() : at(name)) + ":" + why + ")";
     };
     // A file left as it stands for a look or a read at another that failed.
     const auto untold = [&](const std::string& name, const std::string& path, const std::string& why) {
@@ -619,7 +619,7 @@ TEST_F(CrashSafety, AStartSaysWhatItDoesWithEachFile) {
          {untold(finished, at("gamedata005.gd"), "Permission denied")}, {}, {{finished, thumb}, {"thumb005.png", ""}, {"gamedata005.gd", save}},
          "unreadable"},
         {"the folder's names this user may not read", {{part, "part"}}, ".",
-         {"片付けられませんでした(" + dir_.str() + ":Permission denied)"}, {}, {{part, "part"}}, "unreadable"},
+         {failed(".", "Permission denied")}, {}, {{part, "part"}}, "unreadable"},
         {"a finished thumbnail whose save is kept, the folder's names unread after the start listed them",
          {{"gamedata005.gd", "another save"}, {"gamedata005.gd.changed", save}, {finished, thumb}}, ".",
          {"片付けられませんでした(" + at("thumb005.png.")}, {},
@@ -654,8 +654,7 @@ TEST_F(CrashSafety, AStartSaysWhatItDoesWithEachFile) {
         {"the folder's names cut once by a signal", {{part, "part"}}, part, {}, {unfinished(part)}, {{part, ""}}, "list",
          true, 0, EINTR, 0, 1},
         {"the folder's names cut short after a temporary file's (ENOENT)", {{part, "part"}}, part,
-         {"片付けられませんでした(" + dir_.str() + ":No such file or directory)"}, {}, {{part, "part"}}, "list", true, 0,
-         ENOENT},
+         {failed(".", "No such file or directory")}, {}, {{part, "part"}}, "list", true, 0, ENOENT},
         {"a held thumbnail whose save was kept, the companions' listing cut short (ENOENT)",
          {{"gamedata005.gd", "another save"}, {"gamedata005.gd.1-aa.held", save}, {thumbHeld, thumb}},
          "gamedata005.gd.damaged",
@@ -687,22 +686,19 @@ TEST_F(CrashSafety, AStartSaysWhatItDoesWithEachFile) {
          {{"gamedata005.gd", "another save"}, {"gamedata005.gd.changed", save}, {thumbHeld, thumb}},
          "gamedata005.gd.changed", {kept("thumb005.png.changed")}, {}, {{"thumb005.png.changed", thumb}, {thumbHeld, ""}},
          "status", true, 0, ESTALE, 1, 2},
-        // Every look and read of one name failing, from the start's first or
-        // once a look saw it: what rests on it stays as it stands, said.
+        // Every look and read of one name failing, from the first or past
+        // the first few: what rests on it stays as it stands, said.
         {"a held file whose name no look can tell", {{"userconf.dat", "Y"}, {held, "X"}}, "userconf.dat",
-         {untold(held, at("userconf.dat"), "Input/output error")}, {}, {{held, "X"}, {"userconf.dat.changed", ""}}, "blind", true, 0, EIO},
-        {"a held file no look can tell", {{"userconf.dat", "Y"}, {held, "X"}}, held, {failed(held, "Input/output error")}, {},
-         {{held, "X"}, {"userconf.dat.changed", ""}}, "blind", true, 0, EIO},
-        {"a held file no look can tell once listed", {{"userconf.dat", "Y"}, {held, "X"}}, held, {failed(held, "Input/output error")},
-         {}, {{held, "X"}, {"userconf.dat.changed", ""}}, "blind", true, 0, EIO, 1},
-        {"the folder no look can tell", {{part, "part"}}, ".", {"片付けられませんでした(" + dir_.str() + ":Input/output error)"}, {},
-         {{part, "part"}}, "blind", true, 0, EIO},
-        {"a temporary file no look can tell once its removal acted and failed", {{part, "part"}}, part, {failed(part, "Input/output error")},
+         {untold(held, at("userconf.dat"), eio)}, {}, {{held, "X"}, {"userconf.dat.changed", ""}}, "blind", true, 0, EIO},
+        {"a held file whose writer's temporary name no look can tell", {{"userconf.dat", "Y"}, {held, "X"}, {heldTmp, "t"}},
+         heldTmp, {failed(heldTmp, eio), untold(held, at(heldTmp), eio)}, {}, {{held, "X"}, {heldTmp, "t"}}, "blind", true, 0, EIO},
+        {"the folder no look can tell", {{part, "part"}}, ".", {failed(".", eio)}, {}, {{part, "part"}}, "blind", true, 0, EIO},
+        {"a temporary file whose removal acted and failed, no look telling after", {{part, "part"}}, part, {failed(part, eio)},
          {unfinished(part)}, {{part, ""}}, "unlink+blind", true, 0, -EIO, 1},
-        {"a finished thumbnail no look can tell once listed", finishedBeside, finished, {failed(finished, "Input/output error")}, {},
+        {"a finished thumbnail no look can tell once listed", finishedBeside, finished, {failed(finished, eio)}, {},
          finishedLeft, "blind", true, 0, EIO, 1},
-        {"a held thumbnail no look can tell once sorted", heldBeside, thumbHeld, {failed(thumbHeld, "Input/output error")}, {},
-         {{thumbHeld, thumb}, {"thumb005.png", ""}}, "blind", true, 0, EIO, 2},
+        {"a held thumbnail no look can tell once sorted", heldBeside, thumbHeld, {failed(thumbHeld, eio)}, {},
+         {{thumbHeld, thumb}}, "blind", true, 0, EIO, 2},
     };
     const std::vector<unsigned char> orphan = ThumbnailNaming("h:0000000000000000:1", 1);
     const std::vector<unsigned char> named = ThumbnailNaming(psys::mark_of_bytes(save.data(), save.size()), 1);
@@ -1022,26 +1018,24 @@ TEST_F(CrashSafety, ASaveAndItsThumbnailPairWhereverTheFolderIsCopied) {
     const int lookFailures[] = {0, 0, 0, 0, EIO, EINTR, EACCES, ESTALE, ENOENT, -1};
     for (int read = 0; read < 10; ++read) {
         const int fails = lookFailures[read];
-        SCOPED_TRACE(fails > 0   ? std::string("the start's and the page's looks failing once: ") + std::strerror(fails)
-                     : fails < 0 ? std::string("no look telling: the folder unsearchable")
+        SCOPED_TRACE(fails ? (fails > 0 ? std::string("a look failing once: ") + std::strerror(fails) : "the folder unsearchable")
                      : read == 0 ? "not read"
                      : read == 1 ? "its header read"
                      : read == 2 ? "another session's, read"
                                  : "another session's, written over the first in place (its inode kept), read");
         for (const auto& entry : fs::directory_iterator(dir_.path())) fs::remove_all(entry);
         ASSERT_TRUE(saveSlot(1));
-        const auto folderMode = fs::status(dir_.path()).permissions();
         std::optional<qtest::UnreadableFile> unsearchable;
         if (fails < 0) unsearchable.emplace(dir_.path());
-        g_RefusedPath = (dir_.path() / save).string(), g_RefusedStep = "status", g_RefusedWith = std::max(fails, 0), g_RefusedPast = 0;
+        g_RefusedPath = (dir_.path() / save).string(), g_RefusedStep = "status", g_RefusedWith = std::max(fails, 0);
         psys::set_safe_file_step_hook(RefuseAt);
-        g_RefusedTimes = 1;
+        g_RefusedPast = 0, g_RefusedTimes = 1;
         game_.SeeFiles(GxSaveSlot::GameDataPaths(saveDir, *core_.m_Config));
         g_RefusedTimes = 1;
         EXPECT_TRUE(GxSaveSlot::HasFile(SavePath(save)));
         psys::set_safe_file_step_hook(nullptr);
         unsearchable.reset();
-        fs::permissions(dir_.path(), folderMode);
+        fs::permissions(dir_.path(), fs::perms::owner_all);
         if (read == 2) {
             GxUserData later(&core_);
             ASSERT_TRUE(GxSaveSlot::Save(later, saveDir, 5, reinterpret_cast<const u8*>(Picture(9).data()), 128, 96));

@@ -175,7 +175,9 @@ TEST_F(PermanentData, MissingAndForeignFilesChangeNothing) {
 // A file whose damage starts partway: what comes before stays, the file is
 // kept aside when the data is next saved, and a huge count allocates nothing.
 // A value after the data's end is no damage. Each damage is kept beside the
-// copies kept before, up to eight; past that none, and the log says so.
+// copies kept before, up to eight; past that none, and the log says so. A
+// whole file another copy put there since, which the save's merge reads, is
+// merged, not kept as the damage it replaced.
 TEST_F(PermanentData, ADamagedFileIsReadUpToTheDamageAndKeptAside) {
     const auto golden = qtest::ReadBytes(qtest::GoldenPath("gamedata/permanent.dat"));
     ASSERT_GT(golden.size(), 60u);
@@ -185,7 +187,7 @@ TEST_F(PermanentData, ADamagedFileIsReadUpToTheDamageAndKeptAside) {
         size_t readEntries;  // of m_ReadedMessageFlags
         bool whole;
         bool keptBefore = false;  // the same damage, kept before: not kept again
-        bool putRight = false;    // then another copy's whole file, which the save's look cannot open but its merge reads
+        bool putRight = false;    // then another copy's whole file, whose opens fail at the save's look
     };
     // The first entry's word count (after "BPD" header, the map count and
     // "script01") lies at offset 0x28: make it 0xFFFFFFFF.

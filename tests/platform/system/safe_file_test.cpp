@@ -330,7 +330,7 @@ TEST(Companions, EachGoesWithTheMainItWasWrittenWith) {
         kind said = kind::put_back;                             // the first note
         const char* lacks = "";
         const char* also = "";  // "end after the take", "intrude", "refuse the place", "with the lock",
-                                // "t another user's", "refuse the read of <name, hand or .>",
+                                // "t another user's", "refuse the read of <name, hand or .>", "no look at t",
                                 // "keep s as it is read"
         int result = 0;
         was main = was::not_known;
@@ -383,6 +383,8 @@ TEST(Companions, EachGoesWithTheMainItWasWrittenWith) {
          {{"t.changed", ""}}, kind::failed, "", "refuse the read of .", EIO},
         {"no mark, the main at its name beside one whose mark cannot be read", {{"s", "B"}, {"t", "{Z}|z"}}, "|n",
          {{"t", "{Z}|z"}}, kind::failed, "", "refuse the read of t", EIO},
+        {"no mark, the main at its name, its own name no look can tell", {{"s", "B"}}, "|n", {{"t", ""}}, kind::failed, "",
+         "no look at t", EIO},
         {"no mark, the main at its name unread, beside one naming another", {{"s", "B"}, {"t", "{Z}|z"}}, "|n",
          {{"t", "{Z}|z"}}, kind::failed, "", "refuse the read of s", EACCES},
         {"a hash, its main at its name, beside one whose mark cannot be read", {{"s", "A"}, {"t", "{Z}|z"}}, "{A}|h",
@@ -424,6 +426,7 @@ TEST(Companions, EachGoesWithTheMainItWasWrittenWith) {
             if (also == "intrude" && places && !intruded) intruded = qtest::WriteText(path, intruder);
             if (also == "refuse the place" && places) return EACCES;
             if (also == "refuse the read of ." && std::strcmp(step, "read") == 0 && path == dir.str()) return EIO;
+            if (also == "no look at t" && std::strcmp(step, "status") == 0 && path == at("t")) return EIO;
             if (also == "keep s as it is read" && std::strcmp(step, "read") == 0 && path == at("s"))
                 return fs::rename(path, at("s.changed")), ENOENT;
             return 0;
@@ -432,7 +435,9 @@ TEST(Companions, EachGoesWithTheMainItWasWrittenWith) {
         // A companion's mark read by the pair's reader, which fails where
         // the row says; a main's by the settling itself, from a file this
         // user may not read.
-        const std::string unread = std::string(row.also).starts_with("refuse the read of ") ? row.also + 19 : "";
+        const std::string also = row.also, unread = also.starts_with("refuse the read of ") ? row.also + 19
+                                                    : also == "no look at t"                  ? "t"
+                                                                                              : "";
         const std::string unreadPath = unread == "hand" ? hand : unread.empty() || unread == "." ? "" : at(unread);
         std::optional<qtest::UnreadableFile> unreadable;
         if (unread == "s") unreadable.emplace(unreadPath);
