@@ -46,7 +46,13 @@ void GxPersistFile::KnownFiles::SawRead(const GxString& path, const psys::file_s
 void GxPersistFile::KnownFiles::SawAsItStands(const GxString& path) {
     const std::string native = GxToNativePath(path);
     psys::file_status status;
-    if (!psys::status_of(native, &status)) return Saw(path, nullptr);
+    switch (psys::look_status(native, &status)) {
+    case psys::standing::absent: return Saw(path, nullptr);
+    // Nothing is known of it, as of a file never seen: the next write reads
+    // it first, and takes it as it reads it, not as another's that came.
+    case psys::standing::unknown: m_Seen.erase(path); return;
+    case psys::standing::present: break;
+    }
     // One too large to be read is never the player's to load either.
     const bool readable = status.kind == psys::file_kind::regular && status.size <= kMaxFileBytes;
     SawRead(path, status, readable ? psys::mark_of_file(native) : std::string());
@@ -389,8 +395,14 @@ private:
             return false;
         }
         known_->ClearNotRead(path_);
-        if (merged == MergeResult::Unreadable) known_->MarkUnread(path_);
-        else known_->Saw(path_, &status);
+        if (merged == MergeResult::Unreadable) {
+            known_->MarkUnread(path_);
+        } else {
+            // The merge read it whole and it loads: it is not kept as
+            // damaged, whatever an earlier load made of the file there.
+            known_->ClearUnread(path_);
+            known_->Saw(path_, &status);
+        }
         if (merged == MergeResult::PartlyMerged) {
             keepWhole_ = true;
             partly_ = status;

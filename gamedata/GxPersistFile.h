@@ -64,7 +64,8 @@ public:
         // The same for bytes read from the file as it stood (status): their
         // mark counts only where the file still stands so.
         void SawRead(const GxString& path, const psys::file_status& status, const std::string& mark);
-        // Sees the file as it stands now, with its bytes' mark.
+        // Sees the file as it stands now, with its bytes' mark; where no look
+        // can tell, forgets it, as a file never seen.
         void SawAsItStands(const GxString& path);
         // The file this holder wrote, as its write left it: its own bytes,
         // which load.

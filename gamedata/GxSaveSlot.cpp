@@ -41,8 +41,10 @@ std::vector<GxString> GxSaveSlot::GameDataPaths(const GxString& saveDir, const G
 }
 
 bool GxSaveSlot::HasFile(const GxString& path) {
+    // A look that cannot tell is no empty slot: the read that follows says
+    // what failed.
     psys::file_status status;
-    return psys::status_of(GxToNativePath(path), &status);
+    return psys::look_status(GxToNativePath(path), &status) != psys::standing::absent;
 }
 
 namespace {

@@ -32,8 +32,8 @@ public:
     // The save games of a save folder: the quick save and every slot's.
     static std::vector<GxString> GameDataPaths(const GxString& saveDir, const GxSystemConfig& config);
 
-    // Whether anything stands at the path, readable or not: a slot whose file
-    // cannot be read is not free.
+    // Whether anything stands at the path, readable or not, or may: a slot
+    // whose file cannot be read, or that no look can tell, is not free.
     static bool HasFile(const GxString& path);
 
     // Whether the file is a thumbnail as the save writes them, a PNG of

@@ -639,8 +639,8 @@ int SeqAvgMain::OnUIEventDecide(GxTaskBase* sender, const GxUIEventParam* ev) {
         QuickSave();
     } else if (name == u"btn_qload") {
         GxCoreBase* core = GetCore();
-        // A quick save that does not open is tried too, so that the player
-        // is told it failed.
+        // A quick save that does not open, or that no look can tell, is
+        // tried too, so that the player is told it failed.
         if (core && GxSaveSlot::HasFile(GxSaveSlot::QuickSavePath(core->GetSaveDir(), Config())))
             ChangeSequence(u"SeqQuickLoad");
     } else if (name == u"btn_save") {

@@ -93,8 +93,8 @@ void SeqSaveLoadBase::RefreshPage() {
         const GxString thumbnail = GxSaveSlot::ThumbnailPath(dir, n);
         if (GxCanOpenFile(thumbnail)) GxSaveSlot::LoadThumbnail(thumbnail, &m_Thumbnails[k]);
         const GxString file = GxSaveSlot::GameDataPath(dir, n);
-        // A file that does not open is read too: the read names it and
-        // marks it to be kept by the save over it.
+        // A file that does not open, or that no look can tell, is read too:
+        // the read names it and marks it for the save over it.
         const bool exists = GxSaveSlot::HasFile(file);
         if (exists)
             if (GxUserData* data = GxUserData::Get()) data->ReadGameDataHeader(file, &m_Headers[k]);

@@ -54,6 +54,13 @@ standing look_at_name(const std::string& path, struct stat* st, int* why, bool f
     return standing::unknown;
 }
 
+standing look_status(const std::string& path, file_status* out) {
+    struct stat st;
+    const standing seen = look_at_name(path, &st, nullptr, true);
+    if (seen == standing::present) *out = status_from(st);
+    return seen;
+}
+
 bool status_of(const std::string& path, file_status* out) {
     struct stat st;
     if (::stat(path.c_str(), &st) != 0) return false;

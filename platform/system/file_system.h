@@ -47,6 +47,8 @@ inline constexpr int kReadTries = 8;
 // look ("status", step_verdict).
 enum class standing { present, absent, unknown };
 standing look_at_name(const std::string& path, struct ::stat* st, int* why = nullptr, bool follow = false);
+// The same look, links followed, with what it found as a status.
+standing look_status(const std::string& path, file_status* out);
 // Whether two looks saw one file with the same contents: the same file, of
 // the same size, last written at the same moment.
 bool same_file(const file_status& a, const file_status& b);

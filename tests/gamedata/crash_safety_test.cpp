@@ -439,17 +439,20 @@ TEST_F(CrashSafety, WhatAnotherCopyWroteIsNeverReplacedUnkept) {
 
 // The step hook's refusal of a step at one path: a move, link or rename to
 // or from it (a place), its removal, an open that reads it or a read past
-// that open, or the folder's listing once it read its name ("list"); the
-// first g_RefusedPast such steps run, then g_RefusedTimes fail (< 0: all).
+// that open, or the folder's listing once it read its name ("list"); or
+// every look at it and read of it ("blind", "+" joining one step before);
+// the first g_RefusedPast such steps run, then g_RefusedTimes fail (< 0: all).
 std::string g_RefusedPath;
 const char* g_RefusedStep = "place";
 int g_RefusedWith = EACCES, g_RefusedPast = 0, g_RefusedTimes = -1;
 int RefuseAt(const char* step, const std::string& path, const std::string& from) {
     const bool place = std::strcmp(step, "move") == 0 || std::strcmp(step, "link") == 0 || std::strcmp(step, "rename") == 0;
-    const bool list = std::strcmp(g_RefusedStep, "list") == 0;
-    const bool refused = std::strcmp(g_RefusedStep, "place") == 0 ? place
-                         : list                                   ? std::strcmp(step, "read on") == 0
-                                                                  : std::strcmp(step, g_RefusedStep) == 0;
+    const bool list = std::strcmp(g_RefusedStep, "list") == 0, looks = !std::strcmp(step, "status") || !std::strncmp(step, "read", 4);
+    const size_t n = std::strlen(step);
+    const bool refused = (std::strstr(g_RefusedStep, "blind") && looks) ||
+                         (std::strcmp(g_RefusedStep, "place") == 0 ? place
+                          : list ? std::strcmp(step, "read on") == 0
+                                 : std::strncmp(g_RefusedStep, step, n) == 0 && (!g_RefusedStep[n] || g_RefusedStep[n] == '+'));
     const bool at = list ? path + "/" + from == g_RefusedPath : path == g_RefusedPath || (place && from == g_RefusedPath);
     return refused && at && g_RefusedPast-- <= 0 && (g_RefusedTimes < 0 || (g_RefusedTimes > 0 && g_RefusedTimes--))
                ? g_RefusedWith
@@ -485,7 +488,8 @@ TEST_F(CrashSafety, AStartSaysWhatItDoesWithEachFile) {
     const GxString saveDir = core_.GetSaveDir();
     const auto at = [&](const std::string& name) { return (dir_.path() / name).string(); };
     const std::string held = "userconf.dat.1-aa.held", thumbHeld = "thumb005.png.1-aa.held";
-    const std::string finished = "thumb005.png.1-aa.tmp", part = "permanent.dat.1-aa.tmp";
+    const std::string finished = "thumb005.png.1-aa.tmp", part = "permanent.dat.1-aa.tmp", heldTmp = "userconf.dat.1-aa.tmp";
+    const std::string eio = "Input/output error";
     const std::string save = "a save", thumb = "png naming a save";
     using Files = std::vector<std::pair<std::string, std::string>>;
     // A thumbnail held, or finished, beside its save; a finished one left.
@@ -495,7 +499,7 @@ TEST_F(CrashSafety, AStartSaysWhatItDoesWithEachFile) {
     // Pieces of the lines.
     const auto back = [&](const std::string& name) { return at(name) + "に戻しました"; };
     const auto failed = [&](const std::string& name, const std::string& why) {
-        return "片付けられませんでした(" + at(name) + ":" + why + ")";
+        return "片付けられませんでした(" + (name == "." ? dir_.str() : at(name)) + ":" + why + ")";
     };
     // A file left as it stands for a look or a read at another that failed.
     const auto untold = [&](const std::string& name, const std::string& path, const std::string& why) {
@@ -615,7 +619,7 @@ TEST_F(CrashSafety, AStartSaysWhatItDoesWithEachFile) {
          {untold(finished, at("gamedata005.gd"), "Permission denied")}, {}, {{finished, thumb}, {"thumb005.png", ""}, {"gamedata005.gd", save}},
          "unreadable"},
         {"the folder's names this user may not read", {{part, "part"}}, ".",
-         {"片付けられませんでした(" + dir_.str() + ":Permission denied)"}, {}, {{part, "part"}}, "unreadable"},
+         {failed(".", "Permission denied")}, {}, {{part, "part"}}, "unreadable"},
         {"a finished thumbnail whose save is kept, the folder's names unread after the start listed them",
          {{"gamedata005.gd", "another save"}, {"gamedata005.gd.changed", save}, {finished, thumb}}, ".",
          {"片付けられませんでした(" + at("thumb005.png.")}, {},
@@ -650,8 +654,7 @@ TEST_F(CrashSafety, AStartSaysWhatItDoesWithEachFile) {
         {"the folder's names cut once by a signal", {{part, "part"}}, part, {}, {unfinished(part)}, {{part, ""}}, "list",
          true, 0, EINTR, 0, 1},
         {"the folder's names cut short after a temporary file's (ENOENT)", {{part, "part"}}, part,
-         {"片付けられませんでした(" + dir_.str() + ":No such file or directory)"}, {}, {{part, "part"}}, "list", true, 0,
-         ENOENT},
+         {failed(".", "No such file or directory")}, {}, {{part, "part"}}, "list", true, 0, ENOENT},
         {"a held thumbnail whose save was kept, the companions' listing cut short (ENOENT)",
          {{"gamedata005.gd", "another save"}, {"gamedata005.gd.1-aa.held", save}, {thumbHeld, thumb}},
          "gamedata005.gd.damaged",
@@ -683,6 +686,19 @@ TEST_F(CrashSafety, AStartSaysWhatItDoesWithEachFile) {
          {{"gamedata005.gd", "another save"}, {"gamedata005.gd.changed", save}, {thumbHeld, thumb}},
          "gamedata005.gd.changed", {kept("thumb005.png.changed")}, {}, {{"thumb005.png.changed", thumb}, {thumbHeld, ""}},
          "status", true, 0, ESTALE, 1, 2},
+        // Every look and read of one name failing, from the first or past
+        // the first few: what rests on it stays as it stands, said.
+        {"a held file whose name no look can tell", {{"userconf.dat", "Y"}, {held, "X"}}, "userconf.dat",
+         {untold(held, at("userconf.dat"), eio)}, {}, {{held, "X"}, {"userconf.dat.changed", ""}}, "blind", true, 0, EIO},
+        {"a held file whose writer's temporary name no look can tell", {{"userconf.dat", "Y"}, {held, "X"}, {heldTmp, "t"}},
+         heldTmp, {failed(heldTmp, eio), untold(held, at(heldTmp), eio)}, {}, {{held, "X"}, {heldTmp, "t"}}, "blind", true, 0, EIO},
+        {"the folder no look can tell", {{part, "part"}}, ".", {failed(".", eio)}, {}, {{part, "part"}}, "blind", true, 0, EIO},
+        {"a temporary file whose removal acted and failed, no look telling after", {{part, "part"}}, part, {failed(part, eio)},
+         {unfinished(part)}, {{part, ""}}, "unlink+blind", true, 0, -EIO, 1},
+        {"a finished thumbnail no look can tell once listed", finishedBeside, finished, {failed(finished, eio)}, {},
+         finishedLeft, "blind", true, 0, EIO, 1},
+        {"a held thumbnail no look can tell once sorted", heldBeside, thumbHeld, {failed(thumbHeld, eio)}, {},
+         {{thumbHeld, thumb}}, "blind", true, 0, EIO, 2},
     };
     const std::vector<unsigned char> orphan = ThumbnailNaming("h:0000000000000000:1", 1);
     const std::vector<unsigned char> named = ThumbnailNaming(psys::mark_of_bytes(save.data(), save.size()), 1);
@@ -747,7 +763,7 @@ TEST_F(CrashSafety, AStartSaysWhatItDoesWithEachFile) {
     } loads[] = {{"read", EACCES, 0, 1},  {"read", EPERM, 0, 1},   {"read", EINTR, 1, 1},   {"read", ENOENT, 1, 1},
                  {"read", ENXIO, 1, 1},   {"read", EACCES, 1, 1},  {"read", EIO, 1, 1},     {"read", ESTALE, 1, 1},
                  {"read on", EIO, 0, 1},  {"read", EIO, 2, 8},     {"read on", EIO, 0, -1}, {"read", ESTALE, 0, -1},
-                 {"unreadable", 0, 0, -1}};
+                 {"unreadable", 0, 0, -1}, {"blind", EIO, 0, -1}};
     for (const std::string file : {"userconf.dat", "permanent.dat"})
     for (const auto& load : loads) {
         SCOPED_TRACE(file + ": " + load.step + " " + std::strerror(load.with) + (load.times < 0 ? ", every time" : ""));
@@ -791,6 +807,12 @@ TEST_F(CrashSafety, AStartSaysWhatItDoesWithEachFile) {
             EXPECT_TRUE(!givenBack || log.Contains("他のコピーが書き込んだ内容を合わせました(" + at(file))) << log.Text();
             EXPECT_EQ(names, std::set<std::string>{file});
             EXPECT_EQ(holds(file), std::pair(true, true));
+            // The session's own file, as it wrote it, is written over with
+            // no read of it.
+            g_RefusedStep = "read", g_RefusedWith = EIO, g_RefusedPast = 0, g_RefusedTimes = -1;
+            psys::set_safe_file_step_hook(RefuseAt);
+            EXPECT_TRUE(config ? sessionsConfig.Save() : sessionsData.Save(SavePath(file), true)) << log.Text();
+            psys::set_safe_file_step_hook(nullptr);
             continue;
         }
         // Said by the load, the permanent data's merge at its write, and the
@@ -811,7 +833,10 @@ TEST_F(CrashSafety, AStartSaysWhatItDoesWithEachFile) {
         EXPECT_EQ(holds(beside), std::pair(false, true));
         // Once the file reads again, the settings' next write stands at its
         // name (once none stands there), and the permanent data's next start
-        // merges what was set aside into the player's; the one beside goes.
+        // merges what was set aside into the player's; the one beside goes,
+        // but where another copy wrote it again since.
+        const bool rewritten = config && load.with == ESTALE;
+        if (rewritten) qtest::WriteText(dir_.path() / beside, "another copy's");
         if (config) {
             fs::remove(dir_.path() / file);
             ASSERT_TRUE(sessionsConfig.Save());
@@ -821,7 +846,7 @@ TEST_F(CrashSafety, AStartSaysWhatItDoesWithEachFile) {
             ASSERT_TRUE(next.Load(SavePath(file)));
         }
         EXPECT_EQ(holds(file), std::pair(!config, true));
-        EXPECT_FALSE(fs::exists(dir_.path() / beside)) << beside;
+        EXPECT_EQ(fs::exists(dir_.path() / beside), rewritten) << beside;
     }
     // A slot's save goes with its thumbnail, never beside: over a save it
     // can never read it fails, and the slot stays as it was.
@@ -986,15 +1011,31 @@ TEST_F(CrashSafety, ASaveAndItsThumbnailPairWhereverTheFolderIsCopied) {
     // file's times as it moves it (fusefat): the pair seen at the start is
     // known by its bytes, read since (the load page) or not, and nothing is
     // kept; so is a pair another session put there after the start, once
-    // read: by the bytes read, not those the start saw.
-    for (const int read : {0, 1, 2, 3}) {
-        SCOPED_TRACE(read == 0   ? "not read"
+    // read: by the bytes read, not those the start saw. A look at the save
+    // that fails once (from row 4, each errno), or that none can tell (the
+    // folder unsearchable), decides nothing: no slot shows empty, and the
+    // save reads the file first.
+    const int lookFailures[] = {0, 0, 0, 0, EIO, EINTR, EACCES, ESTALE, ENOENT, -1};
+    for (int read = 0; read < 10; ++read) {
+        const int fails = lookFailures[read];
+        SCOPED_TRACE(fails ? (fails > 0 ? std::string("a look failing once: ") + std::strerror(fails) : "the folder unsearchable")
+                     : read == 0 ? "not read"
                      : read == 1 ? "its header read"
                      : read == 2 ? "another session's, read"
                                  : "another session's, written over the first in place (its inode kept), read");
         for (const auto& entry : fs::directory_iterator(dir_.path())) fs::remove_all(entry);
         ASSERT_TRUE(saveSlot(1));
+        std::optional<qtest::UnreadableFile> unsearchable;
+        if (fails < 0) unsearchable.emplace(dir_.path());
+        g_RefusedPath = (dir_.path() / save).string(), g_RefusedStep = "status", g_RefusedWith = std::max(fails, 0);
+        psys::set_safe_file_step_hook(RefuseAt);
+        g_RefusedPast = 0, g_RefusedTimes = 1;
         game_.SeeFiles(GxSaveSlot::GameDataPaths(saveDir, *core_.m_Config));
+        g_RefusedTimes = 1;
+        EXPECT_TRUE(GxSaveSlot::HasFile(SavePath(save)));
+        psys::set_safe_file_step_hook(nullptr);
+        unsearchable.reset();
+        fs::permissions(dir_.path(), fs::perms::owner_all);
         if (read == 2) {
             GxUserData later(&core_);
             ASSERT_TRUE(GxSaveSlot::Save(later, saveDir, 5, reinterpret_cast<const u8*>(Picture(9).data()), 128, 96));
@@ -1007,7 +1048,7 @@ TEST_F(CrashSafety, ASaveAndItsThumbnailPairWhereverTheFolderIsCopied) {
             fs::remove(dir_.path() / "later.gd");
         }
         GxGameDataHeader header;
-        ASSERT_TRUE(!read || game_.ReadGameDataHeader(SavePath(save), &header));
+        ASSERT_TRUE(!read || fails || game_.ReadGameDataHeader(SavePath(save), &header));
         for (const std::string& name : {save, thumb})
             fs::last_write_time(dir_.path() / name, fs::last_write_time(dir_.path() / name) - std::chrono::hours(1));
         ASSERT_TRUE(saveSlot(2));

@@ -175,7 +175,9 @@ TEST_F(PermanentData, MissingAndForeignFilesChangeNothing) {
 // A file whose damage starts partway: what comes before stays, the file is
 // kept aside when the data is next saved, and a huge count allocates nothing.
 // A value after the data's end is no damage. Each damage is kept beside the
-// copies kept before, up to eight; past that none, and the log says so.
+// copies kept before, up to eight; past that none, and the log says so. A
+// whole file another copy put there since, which the save's merge reads, is
+// merged, not kept as the damage it replaced.
 TEST_F(PermanentData, ADamagedFileIsReadUpToTheDamageAndKeptAside) {
     const auto golden = qtest::ReadBytes(qtest::GoldenPath("gamedata/permanent.dat"));
     ASSERT_GT(golden.size(), 60u);
@@ -185,6 +187,7 @@ TEST_F(PermanentData, ADamagedFileIsReadUpToTheDamageAndKeptAside) {
         size_t readEntries;  // of m_ReadedMessageFlags
         bool whole;
         bool keptBefore = false;  // the same damage, kept before: not kept again
+        bool putRight = false;    // then another copy's whole file, whose opens fail at the save's look
     };
     // The first entry's word count (after "BPD" header, the map count and
     // "script01") lies at offset 0x28: make it 0xFFFFFFFF.
@@ -202,6 +205,7 @@ TEST_F(PermanentData, ADamagedFileIsReadUpToTheDamageAndKeptAside) {
         {"cut short", cut, 2, false},
         {"a value after its end", trailing, 2, true},
         {"the same damage again", cut, 2, false, true},
+        {"put right by another copy", cut, 2, false, false, true},
     };
     std::vector<std::pair<std::string, std::vector<unsigned char>>> kept;
     const char* names[] = {"permanent.dat.damaged", "permanent.dat.2.damaged", "permanent.dat.3.damaged",
@@ -216,8 +220,15 @@ TEST_F(PermanentData, ADamagedFileIsReadUpToTheDamageAndKeptAside) {
         EXPECT_EQ(log.Contains("GxUserDataPerman::Load/ファイルの一部を読み込めませんでした"), !c.whole) << log.Text();
 
         p.SetReadedMessage(u"new", 1);
+        static int s_Opens;
+        s_Opens = c.putRight ? 8 : 0;
+        if (c.putRight) qtest::WriteBytes(dir_.path() / "permanent.dat", golden);
+        psys::set_safe_file_step_hook([](const char* step, const std::string&, const std::string&) {
+            return std::strcmp(step, "read") == 0 && s_Opens-- > 0 ? EIO : 0;
+        });
         ASSERT_TRUE(p.Save(Path(), true));
-        if (!c.whole && !c.keptBefore) kept.emplace_back(names[kept.size()], c.bytes);
+        psys::set_safe_file_step_hook(nullptr);
+        if (!c.whole && !c.keptBefore && !c.putRight) kept.emplace_back(names[kept.size()], c.bytes);
         for (const auto& [name, bytes] : kept) EXPECT_EQ(Bytes(name), bytes) << name;
         EXPECT_FALSE(std::filesystem::exists(dir_.path() / names[kept.size()]));
         GxUserDataPerman again(&core_);

@@ -234,17 +234,26 @@ TEST(KeptFiles, AHeldFileIsKeptOnceUnderTheFirstFreeNumber) {
 // symbolic link to the write's temporary file. The write's own file, which
 // a start without the lock put there (linked, or moved where there are no
 // links: a companion written whole), is placed, with the lock or without,
-// and not held.
+// and not held. Another program's file that a look saw as the write began,
+// and that no look after can tell, is held too: placed where that asks no
+// look, failing in the look way, which cannot tell the name is free. A
+// file set aside where another came first leaves no temporary file.
 TEST(Commits, AFileThatCameWhereNothingStoodIsHeldButTheWritesOwnIsPlaced) {
-    for (const char* lacks : {"", "x", "xl"})
-        for (const std::string what : {"another program's", "a link to its own", "its own", "its own, unlocked"}) {
-            if (what == "a link to its own" && std::strchr(lacks, 'l')) continue;
+    for (const char* lacks : {"", "x", "xl", "xlm"})
+        for (const std::string what : {"another program's", "a link to its own", "its own", "its own, unlocked",
+                                       "another program's, untold", "set aside"}) {
+            const bool untold = what.ends_with("untold"), look = std::strchr(lacks, 'm');
+            if ((what == "a link to its own" && std::strchr(lacks, 'l')) || (look && !untold)) continue;
             SCOPED_TRACE(std::string(lacks) + ": " + what);
             qtest::TempDir dir;
             const std::string path = dir.str() + "/userconf.dat";
             const bool own = what.starts_with("its own");
-            bool came = false;
+            bool came = untold;
+            int looks = 0;
+            if (untold) qtest::WriteText(path, what);
             FileSystemLacking lacking(lacks, [&](const char* step, const std::string& at, const std::string& from) {
+                if (untold && at == path && (std::strcmp(step, "read") == 0 || (std::strcmp(step, "status") == 0 && looks++)))
+                    return EIO;
                 if ((std::strcmp(step, "move") == 0 || std::strcmp(step, "link") == 0) && at == path && !came) {
                     came = true;
                     if (what == "a link to its own") fs::create_symlink(from, at);
@@ -256,12 +265,18 @@ TEST(Commits, AFileThatCameWhereNothingStoodIsHeldButTheWritesOwnIsPlaced) {
             });
             psys::set_folder_locked(dir.str(), what != "its own, unlocked");
             psys::safe_file f;
-            ASSERT_TRUE(f.open(path));
+            ASSERT_TRUE(f.open(path, untold));
+            EXPECT_EQ(f.found().present && f.found().cannot_tell, untold);
             std::fputs("mine", f.stream());
+            if (what == "set aside") {
+                EXPECT_EQ(f.set_aside(path), "");
+                EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+                continue;
+            }
             f.hold_replaced([](const psys::file_status* now) { return now == nullptr; });
-            ASSERT_TRUE(f.commit()) << f.error();
+            ASSERT_EQ(f.commit(), !look) << f.error();
             EXPECT_TRUE(came);
-            EXPECT_EQ(qtest::ReadText(path), "mine");
+            EXPECT_EQ(qtest::ReadText(path), look ? "" : "mine");
             const std::vector<psys::held_file> held = f.take_held();
             ASSERT_EQ(held.size(), own ? 0u : 1u);
             if (own) EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
@@ -315,7 +330,7 @@ TEST(Companions, EachGoesWithTheMainItWasWrittenWith) {
         kind said = kind::put_back;                             // the first note
         const char* lacks = "";
         const char* also = "";  // "end after the take", "intrude", "refuse the place", "with the lock",
-                                // "t another user's", "refuse the read of <name, hand or .>",
+                                // "t another user's", "refuse the read of <name, hand or .>", "no look at t",
                                 // "keep s as it is read"
         int result = 0;
         was main = was::not_known;
@@ -368,6 +383,8 @@ TEST(Companions, EachGoesWithTheMainItWasWrittenWith) {
          {{"t.changed", ""}}, kind::failed, "", "refuse the read of .", EIO},
         {"no mark, the main at its name beside one whose mark cannot be read", {{"s", "B"}, {"t", "{Z}|z"}}, "|n",
          {{"t", "{Z}|z"}}, kind::failed, "", "refuse the read of t", EIO},
+        {"no mark, the main at its name, its own name no look can tell", {{"s", "B"}}, "|n", {{"t", ""}}, kind::failed, "",
+         "no look at t", EIO},
         {"no mark, the main at its name unread, beside one naming another", {{"s", "B"}, {"t", "{Z}|z"}}, "|n",
          {{"t", "{Z}|z"}}, kind::failed, "", "refuse the read of s", EACCES},
         {"a hash, its main at its name, beside one whose mark cannot be read", {{"s", "A"}, {"t", "{Z}|z"}}, "{A}|h",
@@ -409,6 +426,7 @@ TEST(Companions, EachGoesWithTheMainItWasWrittenWith) {
             if (also == "intrude" && places && !intruded) intruded = qtest::WriteText(path, intruder);
             if (also == "refuse the place" && places) return EACCES;
             if (also == "refuse the read of ." && std::strcmp(step, "read") == 0 && path == dir.str()) return EIO;
+            if (also == "no look at t" && std::strcmp(step, "status") == 0 && path == at("t")) return EIO;
             if (also == "keep s as it is read" && std::strcmp(step, "read") == 0 && path == at("s"))
                 return fs::rename(path, at("s.changed")), ENOENT;
             return 0;
@@ -417,7 +435,9 @@ TEST(Companions, EachGoesWithTheMainItWasWrittenWith) {
         // A companion's mark read by the pair's reader, which fails where
         // the row says; a main's by the settling itself, from a file this
         // user may not read.
-        const std::string unread = std::string(row.also).starts_with("refuse the read of ") ? row.also + 19 : "";
+        const std::string also = row.also, unread = also.starts_with("refuse the read of ") ? row.also + 19
+                                                    : also == "no look at t"                  ? "t"
+                                                                                              : "";
         const std::string unreadPath = unread == "hand" ? hand : unread.empty() || unread == "." ? "" : at(unread);
         std::optional<qtest::UnreadableFile> unreadable;
         if (unread == "s") unreadable.emplace(unreadPath);
