@@ -80,6 +80,12 @@ public:
     // whether or not this one holds the lock.
     bool others_hold_folder() const { return others_hold_folder_; }
     const std::string& failure() const { return failure_; }
+    // Where this copy runs without the lock because a file at the lock's
+    // names stays that no copy holds and that it could not put out of the way
+    // (a next name that is no copy's, or one it may not open or remove; a
+    // file at kFolderLockName it could not replace): that file's path, which
+    // only a hand can clear; else "".
+    const std::string& standing() const { return standing_; }
 
     // The lock file of a title: the title with '/' and control characters
     // replaced and ".lock" appended, in $XDG_RUNTIME_DIR where that is a
@@ -103,13 +109,15 @@ private:
     bool busy_ = false;
     bool others_hold_folder_ = false;
     std::string failure_;
+    std::string standing_;
 };
 
 // ---- for tests --------------------------------------------------------------
 
 // Called at the points of a save folder's lock where another copy's start
 // can meet this one: "opened" (the lock file open, not yet locked), "held"
-// (a flock found taken, before /proc is read for its holders), "judged"
+// (a flock found taken, before /proc is looked at for its holders), "locks"
+// (before each read of /proc/locks), "judged"
 // (found no copy's lock, or standing where no lock can be taken, about to
 // be replaced), "waiting" (held, while something stands at a next name:
 // before each look), "next made" (the next name made, not yet locked),
@@ -122,8 +130,10 @@ private:
 // to be removed). Called before three calls too, each of which fails with
 // the errno it returns where that is not 0, as the file system would fail
 // it: "open" (each open of what stands at the lock file's name, the one
-// that makes it too), "exchange" (the exchange of the next name with it),
-// "put" (each move or link of the next name to it where nothing stands);
+// that makes it too), "open next" (each open of a next name), "list" (each
+// listing of the folder's names), "exchange" (the exchange of the next name
+// with it), "put" (each move or link of the next name to it where nothing
+// stands);
 // what it returns at any other step is not looked at. path is the lock
 // file's. Null removes it.
 using instance_lock_step_hook = int (*)(const char* step, const std::string& path);
