@@ -110,8 +110,9 @@ std::string lock_folder(std::string* why) {
 enum class holders {
     none,          // nobody: this process took it (where it could open it), or
                    // /proc lists nobody where it would list every holder
-    gone,          // only takers that have ended (a zombie too): the lock lives
-                   // on only in a descriptor someone else kept, no copy's
+    gone,          // only takers that have ended (a zombie too; whoever has
+                   // their pid now): the lock lives on only in a descriptor
+                   // someone else kept, no copy's
     not_counting,  // running processes, none of which counts in the folder
     unseen,        // perhaps nobody: this process may not try the flock, and
                    // /proc may leave a holder out, or cannot name this file
@@ -119,7 +120,7 @@ enum class holders {
     unknown,       // perhaps a copy: held, by a holder no start can judge
                    // (hidden, in another pid namespace, of ids this user
                    // namespace cannot tell, on another machine, or none /proc
-                   // shows)
+                   // shows), or one this start may not see hold it
     counts,        // a process that counts in the folder
 };
 
