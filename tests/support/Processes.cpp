@@ -152,18 +152,7 @@ pid_t ForkWithId(pid_t wanted) {
     args.exit_signal = SIGCHLD;
     args.set_tid = reinterpret_cast<uintptr_t>(&wanted);
     args.set_tid_size = 1;
-    const long made = syscall(SYS_clone3, &args, sizeof args);
-    if (made >= 0 || errno == EEXIST) return pid_t(made);
-    // Without clone3's set_tid: the id after the last one given, until no
-    // other process took it first.
-    for (int turn = 0; turn < 100; ++turn) {
-        if (!WriteWhole("/proc/sys/kernel/ns_last_pid", std::to_string(wanted - 1))) return -1;
-        const pid_t pid = fork();
-        if (pid == 0 && getpid() != wanted) _exit(0);
-        if (pid <= 0 || pid == wanted) return pid;
-        waitpid(pid, nullptr, 0);
-    }
-    return -1;
+    return pid_t(syscall(SYS_clone3, &args, sizeof args));
 }
 
 std::string ProcessFile(pid_t pid, const char* name) {

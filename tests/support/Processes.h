@@ -30,8 +30,7 @@ pid_t EndedProcessId();
 
 // fork() for a child given the id wanted, as the kernel gives an ended
 // process's id to any new one: 0 in the child, the id here, -1 where this
-// machine cannot (not root; clone3 without set_tid and no writable
-// /proc/sys/kernel/ns_last_pid; the id taken).
+// machine cannot (not root, no clone3 with set_tid, the id taken).
 pid_t ForkWithId(pid_t wanted);
 
 // The signals tests end the programs they start with: SIGHUP, SIGINT and

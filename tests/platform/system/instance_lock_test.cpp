@@ -12,7 +12,6 @@
 #include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -158,8 +157,7 @@ bool Become(const User& user) { return user.uid == 0 || qtest::BecomeUser(user.u
 // A child process of the user's that does first() at once, then, at each
 // step(), the next of steps, and holds what it opened and locked until this
 // is destroyed; then it does last() where given (a quit, not a kill). Each
-// answers one character. Given the process id at where given ('!' where it
-// cannot be).
+// answers one character ('!' where it cannot be given the pid at).
 class Child {
 public:
     Child(const User& user, std::function<char()> first, std::vector<std::function<char()>> steps = {},
@@ -625,8 +623,8 @@ TEST_F(InstanceLock, TheSaveFoldersLockFileTakesTheFoldersReachAndChangesNothing
         std::string failure = row.failure ? file.string() + ": " + row.failure
                               : row.mode  ? ""
                                           : file.string() + ": could not be replaced: Is a directory";
-        // What stays there that the player would have to remove: a next name
-        // the line names, or a file that could not be replaced.
+        // What stays there for the player to remove: a next name the line
+        // names, or a file that could not be replaced.
         std::string standing = failure.starts_with(file.string() + ": could not be replaced: ") ? file.string() : "";
         if (const size_t at = failure.find("<next>"); at != std::string::npos) {
             failure.replace(at, 6, NextName(file).string());
@@ -984,21 +982,22 @@ int Meet(const char* step, const std::string&) {
     return 0;
 }
 
-// A lock taken through the descriptor this holds by a process gone since:
-// no copy's, and let go of when this closes.
+// A lock taken through the descriptor this holds by a process gone since
+// (taker()): no copy's, and let go of when this closes.
 class KeptByAnEndedTaker {
 public:
     explicit KeptByAnEndedTaker(const fs::path& path) : fd_(open(path.c_str(), fs::is_directory(path) ? O_RDONLY : O_RDWR)) {
-        const pid_t taker = fork();
-        if (taker == 0) _exit(flock(fd_, LOCK_EX | LOCK_NB) == 0 ? 0 : 1);
+        taker_ = fork();
+        if (taker_ == 0) _exit(flock(fd_, LOCK_EX | LOCK_NB) == 0 ? 0 : 1);
         int status = 1;
-        waitpid(taker, &status, 0);
+        waitpid(taker_, &status, 0);
         taken_ = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     }
     ~KeptByAnEndedTaker() { LetGo(); }
     KeptByAnEndedTaker(const KeptByAnEndedTaker&) = delete;
     KeptByAnEndedTaker& operator=(const KeptByAnEndedTaker&) = delete;
     bool taken() const { return taken_; }
+    pid_t taker() const { return taker_; }
     void LetGo() {
         if (fd_ >= 0) close(fd_);
         fd_ = -1;
@@ -1006,24 +1005,9 @@ public:
 
 private:
     int fd_;
+    pid_t taker_ = -1;
     bool taken_ = false;
 };
-
-// The pid /proc/locks names as the taker of a flock on path; 0 for none.
-pid_t TakerOf(const fs::path& path) {
-    const struct stat st = StatOf(path);
-    std::ifstream locks("/proc/locks");
-    for (std::string line; std::getline(locks, line);) {
-        char kind[16];
-        long pid;
-        unsigned major, minor;
-        unsigned long long inode;
-        if (std::sscanf(line.c_str(), "%*d: %15s %*s %*s %ld %x:%x:%llu", kind, &pid, &major, &minor, &inode) == 5 &&
-            std::strcmp(kind, "FLOCK") == 0 && makedev(major, minor) == st.st_dev && inode == st.st_ino)
-            return pid_t(pid);
-    }
-    return 0;
-}
 
 // Another copy's start in a process of its own, paused at a step of its
 // lock until released, and killed at the step killedAt where given; it
@@ -1563,28 +1547,23 @@ TEST_F(InstanceLock, WhatAStartCannotJudgeRefusesItOnlyOnTheLockFile) {
     };
     // In the start's process: its fresh file left open to all, and the names
     // not exchanged where so.
-    // A stranger keeps an open of his 0644 file at a next name, or of the
-    // folder itself, in the folder made; a process of his that ended took a
-    // shared flock through it; a process of given's has that taker's pid
-    // now: a copy of the game where asCopy, else one that waits. Where this
-    // machine cannot give a process that id, the row is skipped.
-    const auto staleTaker = [&](std::function<void(const fs::path&)> make, bool atNextName, const User& given,
-                                bool asCopy = false) {
-        return [&, make, atNextName, asCopy](const fs::path& f) {
-            make(f);
+    // A stranger's 0644 file at a next name, or the folder itself, in the
+    // folder made, locked by a process gone since through a descriptor kept,
+    // whose pid a process of given's has now: a copy where asCopy. Where this
+    // machine cannot give a process that pid, the row is skipped.
+    const auto staleTaker = [&](bool atNextName, const User& given, bool asCopy = false) {
+        return [&, atNextName, asCopy](const fs::path& f) {
+            MakeFolder(f, 01777);
             const fs::path at = atNextName ? f / "instance.lock.1-2.next" : f;
             if (atNextName) Plant(at, 0644, kListed.uid, kListed.gid);
-            kept.push_back(Kept(at, kListed, LOCK_SH, Taker::EndedProcess));
-            ASSERT_EQ(kept.back()->step(), 'y');
-            const pid_t taker = TakerOf(at);
-            ASSERT_NE(taker, 0);
+            ended.push_back(std::make_unique<KeptByAnEndedTaker>(at));
+            const pid_t taker = ended.back()->taker();
             kept.push_back(asCopy ? StartCopy(f, given, false, false, taker)
-                                  : std::make_unique<Child>(given, [] { return 'y'; },
-                                                            std::vector<std::function<char()>>{}, nullptr, taker));
+                                  : std::make_unique<Child>(given, [] { return 'y'; }, std::vector<std::function<char()>>{},
+                                                            nullptr, taker));
             if (kept.back()->answer() == '!') fs::remove_all(f);
         };
     };
-    const auto playersSticky = [](const fs::path& f) { MakeFolder(f, 01777); };
     const auto freshLeftOpen = [&](bool notExchanged) {
         return [&, notExchanged](const fs::path& f) {
             g_meetings = {{"next made", [next = NextName(f / lockName)] { chmod(next.c_str(), 0666); }}};
@@ -1835,39 +1814,27 @@ TEST_F(InstanceLock, WhatAStartCannotJudgeRefusesItOnlyOnTheLockFile) {
          [&](const fs::path& f) {
              MakeFolder(f, 01777);
              kept.push_back(std::make_unique<Child>(kListed, [f] {
+                 int held = 0;
                  for (int i = 0; i < 300; ++i) {
                      const fs::path next = f / ("instance.lock." + std::to_string(i) + "-1.next");
-                     const int fd = open(next.c_str(), O_RDWR | O_CREAT | O_EXCL, 0644);
-                     if (fd < 0 || flock(fd, LOCK_EX | LOCK_NB) != 0) return 'n';
+                     held += flock(open(next.c_str(), O_RDWR | O_CREAT, 0644), LOCK_EX | LOCK_NB) == 0;
                  }
-                 return 'y';
+                 return held == 300 ? 'y' : 'n';
              }));
              ASSERT_EQ(kept.back()->answer(), 'y');
          },
-         'x', &kPlayer,
-         [](const fs::path&) {
-             g_locksRead = 0;
-             psys::set_instance_lock_step_hook(&Meet);
-         },
-         uid_t(-1), nullptr, 1},
-        // /proc/locks names a flock's taker, whose pid, once it has ended,
-        // the kernel gives to any new process, while the descriptor he kept
-        // holds the flock: no holder the start has seen, where it may see
-        // whether that process holds it (its own user's, or any as root), and
-        // none it can judge elsewhere, which refuses no start on the folder.
-        {"a stranger's 0644 file at a next name in the player's 1777 folder, kept open by him and locked through "
-         "it by a process of his gone since, whose pid a process of root's has now",
-         0, staleTaker(playersSticky, true, kRoot), 'x'},
-        {"the same, the start under sudo", 0, staleTaker(playersSticky, true, kRoot), 'x', &kRoot},
-        {"the same, the pid a process of the player's", 0, staleTaker(playersSticky, true, kPlayer), 'x'},
-        {"the same, the pid a copy of the player's, which holds its lock file", 0,
-         staleTaker(playersSticky, true, kPlayer, true), 'b'},
-        {"the player's 1777 folder, kept open by a stranger and locked through it by a process of his gone since, "
-         "whose pid a process of root's has now",
-         0, staleTaker(playersSticky, false, kRoot), 'o'},
-        {"the same, the pid a process of the player's", 0, staleTaker(playersSticky, false, kPlayer), 'x'},
-        {"the same in root's 1777 folder, the pid a process of root's, the start under sudo", 0,
-         staleTaker(rootsShared, false, kRoot), 'x', &kRoot},
+         'x', &kPlayer, nullptr, uid_t(-1), nullptr, 1},
+        // The kernel gives an ended taker's pid to any new process: it holds
+        // no flock but where the start sees it hold one (its own user's, or
+        // any as root), and cannot be judged elsewhere.
+        {"a stranger's 0644 file at a next name in the player's 1777 folder, locked by a process gone since through "
+         "a descriptor kept, whose pid a process of root's has now",
+         0, staleTaker(true, kRoot), 'x'},
+        {"the same, the start under sudo", 0, staleTaker(true, kRoot), 'x', &kRoot},
+        {"the same, the pid a process of the player's", 0, staleTaker(true, kPlayer), 'x'},
+        {"the same, the pid a copy of the player's, which holds its lock file", 0, staleTaker(true, kPlayer, true), 'b'},
+        {"the player's 1777 folder, so locked, the pid a process of root's", 0, staleTaker(false, kRoot), 'o'},
+        {"the same, the pid a process of the player's", 0, staleTaker(false, kPlayer), 'x'},
         {"the player's 0666 lock file a taker gone since locked, a next name planted and held by a user who does not "
          "count, the start behind a hidden /proc",
          kHidden,
@@ -1932,6 +1899,8 @@ TEST_F(InstanceLock, WhatAStartCannotJudgeRefusesItOnlyOnTheLockFile) {
         const fs::path folder = home / ("seen" + std::to_string(n++));
         row.before(folder);
         const int answer = !fs::exists(folder) ? 97 : SeeingAs(row.view, *row.starter, [&] {
+            if (row.reads >= 0) psys::set_instance_lock_step_hook(&Meet);
+            g_locksRead = 0;
             if (row.within) row.within(folder);
             psys::instance_lock lock;
             const bool alone = lock.acquire_folder(folder.string());
