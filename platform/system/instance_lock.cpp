@@ -331,7 +331,8 @@ private:
         process& p = at->second;
         if (p.ids.who != holders::counts) return p.ids.who;
         if (!p.looked) look_at_descriptors(pid, &p);
-        if (p.may_look) return p.held.count(key_of(st)) ? holders::counts : holders::gone;
+        if (p.held.count(key_of(st))) return holders::counts;
+        if (p.may_look) return holders::gone;
         return S_ISREG(st.st_mode) && p.ids.uid == st.st_uid ? holders::counts : holders::unknown;
     }
 
@@ -345,6 +346,9 @@ private:
         while (const dirent* e = ::readdir(fds)) {
             if (e->d_name[0] < '0' || e->d_name[0] > '9') continue;
             FILE* info = std::fopen((dir + "/" + e->d_name).c_str(), "re");
+            // Closed since, or the process ended: nothing held there. Any
+            // other failure leaves what it holds untold.
+            if (!info && errno != ENOENT && errno != ESRCH) p->may_look = false;
             if (!info) continue;
             char line[512];
             long taker;
