@@ -10,13 +10,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <map>
+#include <set>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace psys {
@@ -106,8 +110,9 @@ std::string lock_folder(std::string* why) {
 enum class holders {
     none,          // nobody: this process took it (where it could open it), or
                    // /proc lists nobody where it would list every holder
-    gone,          // only takers that have ended (a zombie too): the lock lives
-                   // on only in a descriptor someone else kept, no copy's
+    gone,          // only takers that have ended (a zombie too; whoever has
+                   // their pid now): the lock lives on only in a descriptor
+                   // someone else kept, no copy's
     not_counting,  // running processes, none of which counts in the folder
     unseen,        // perhaps nobody: this process may not try the flock, and
                    // /proc may leave a holder out, or cannot name this file
@@ -115,7 +120,7 @@ enum class holders {
     unknown,       // perhaps a copy: held, by a holder no start can judge
                    // (hidden, in another pid namespace, of ids this user
                    // namespace cannot tell, on another machine, or none /proc
-                   // shows)
+                   // shows), or one this start may not see hold it
     counts,        // a process that counts in the folder
 };
 
@@ -180,17 +185,24 @@ judging judging_in(const std::string& folder, const std::string& file, bool* rul
     return j;
 }
 
+// A process as its ids judge it: whether it may be a copy that counts, and
+// its real user.
+struct ids_judged {
+    holders who = holders::unknown;
+    unsigned uid = credentials::kNoUser;
+};
+
 // The holder with that pid (as /proc gives it), judged by its real user and
 // groups as this process's user namespace numbers them (not its effective
 // ones: a reader waiting at su's prompt is no root, nor is one inside
 // `unshare -r`), by the one rule of who counts; one that has ended (a
 // zombie too: its locks live only in what others kept) is no copy.
-holders judge(long pid, const judging& j) {
+ids_judged judge(long pid, const judging& j) {
     FILE* status = pid > 0 ? std::fopen(("/proc/" + std::to_string(pid) + "/status").c_str(), "re") : nullptr;
     if (!status) {
         // Gone from this pid namespace, as kill() and /proc both say; hidden
         // (hidepid), or of another namespace, it may run.
-        return j.ours && pid > 0 && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH ? holders::gone : holders::unknown;
+        return {j.ours && pid > 0 && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH ? holders::gone : holders::unknown};
     }
     credentials who;
     bool ended = false;
@@ -214,39 +226,145 @@ holders judge(long pid, const judging& j) {
         }
     }
     std::fclose(status);
-    if (ended) return holders::gone;
+    if (ended) return {holders::gone};
     switch (judge_in_folder(j.rules, who)) {
-    case judged::counts: return holders::counts;
-    case judged::does_not_count: return holders::not_counting;
+    case judged::counts: return {holders::counts, who.uid};
+    case judged::does_not_count: return {holders::not_counting, who.uid};
     case judged::cannot_tell: break;
     }
-    return holders::unknown;
+    return {holders::unknown, who.uid};
 }
 
-// Who /proc/locks lists holding a flock on the file or folder st names: the
-// gravest of their judgements, none where it lists nobody.
-holders listed_holders(const struct stat& st, const judging& j) {
-    FILE* locks = j.matched ? std::fopen("/proc/locks", "re") : nullptr;
-    if (!locks) return holders::unseen;
-    holders found = holders::none;
-    char line[512];
-    while (found != holders::counts && std::fgets(line, sizeof line, locks)) {
-        // "1: FLOCK  ADVISORY  WRITE 1234 fe:00:10953057 0 EOF"; one waiting
-        // has "->" before its kind.
-        const char* p = std::strchr(line, ':');
-        char kind[16], mode[16], access[16];
-        long pid;
-        unsigned major, minor;
-        unsigned long long inode;
-        if (!p || std::sscanf(p + 1, " %15s %15s %15s %ld %x:%x:%llu", kind, mode, access, &pid, &major, &minor,
-                              &inode) != 7)
-            continue;
-        if (std::strcmp(kind, "FLOCK") != 0 || makedev(major, minor) != st.st_dev || inode != st.st_ino) continue;
-        found = std::max(found, judge(pid, j));
-    }
-    std::fclose(locks);
-    return found;
+// A file as /proc/locks names it: its device and inode.
+using lock_key = std::pair<uint64_t, uint64_t>;
+lock_key key_of(const struct stat& st) { return {uint64_t(st.st_dev), uint64_t(st.st_ino)}; }
+
+// A flock's line, of /proc/locks or after "lock:" in a process's fdinfo:
+// "1: FLOCK  ADVISORY  WRITE 1234 fe:00:10953057 0 EOF"; one waiting has
+// "->" before its kind, and holds nothing yet.
+bool flock_line(const char* line, long* pid, lock_key* file) {
+    const char* p = std::strchr(line, ':');
+    char kind[16], mode[16], access[16];
+    unsigned major, minor;
+    unsigned long long inode;
+    if (!p || std::sscanf(p + 1, " %15s %15s %15s %ld %x:%x:%llu", kind, mode, access, pid, &major, &minor, &inode) !=
+                  7 ||
+        std::strcmp(kind, "FLOCK") != 0)
+        return false;
+    *file = {uint64_t(makedev(major, minor)), uint64_t(inode)};
+    return true;
 }
+
+// /proc/locks as one read found it: who took each flock that stands, by
+// file, each taker judged once while the read stands (a stranger may list
+// thousands of them, most long gone). A line names the flock's taker, and
+// the kernel gives that pid to a new process once the taker has ended,
+// while a descriptor someone kept still holds the flock. A copy takes its
+// lock itself and keeps that descriptor, so a listed taker that counts is
+// taken for a holder only where one of its own descriptors holds that
+// flock, as its fdinfo shows (the kernel lists there the locks held through
+// that very open file): else it is gone, whoever has its pid now (this
+// start too, its launcher, any process of root's). Where this process may
+// not look at its descriptors (another user's, this one not root), it
+// cannot be judged: but where it runs as the owner of the file it is listed
+// for, which would count it though its file does not (a member removed from
+// the group, whose copy still has it), since a process of that user counts
+// only where that user may make files in the folder anyway.
+class lock_table {
+public:
+    explicit lock_table(const judging& j) : j_(j) {}
+
+    // Reads /proc/locks anew, the test's step "locks" before; where it cannot
+    // be read (or cannot name this file system's locks), every look is unseen.
+    void read() {
+        takers_.clear();
+        seen_.clear();
+        read_ = true;
+        readable_ = false;
+        if (!j_.matched) return;
+        step("locks", j_.file);
+        FILE* locks = std::fopen("/proc/locks", "re");
+        if (!locks) return;
+        readable_ = true;
+        char line[512];
+        long pid;
+        lock_key file;
+        while (std::fgets(line, sizeof line, locks))
+            if (flock_line(line, &pid, &file)) takers_[file].push_back(pid);
+        std::fclose(locks);
+    }
+    // The next look reads it anew.
+    void forget() { read_ = false; }
+    bool read_yet() const { return read_; }
+    // Whether the read lists a flock on what st names.
+    bool lists(const struct stat& st) const { return takers_.count(key_of(st)) != 0; }
+
+    // Who holds the flock on what st names, as the read lists it: the gravest
+    // of its takers' judgements, none where it lists nobody.
+    holders of(const struct stat& st) {
+        if (!readable_) return holders::unseen;
+        const auto listed = takers_.find(key_of(st));
+        holders found = holders::none;
+        if (listed == takers_.end()) return found;
+        for (long pid : listed->second) {
+            found = std::max(found, holder(pid, st));
+            if (found == holders::counts) break;
+        }
+        return found;
+    }
+
+private:
+    struct process {
+        ids_judged ids;
+        bool looked = false;     // its descriptors read
+        bool may_look = false;   // this process may read them
+        std::set<lock_key> held; // the files it holds a flock on through them
+    };
+
+    holders holder(long pid, const struct stat& st) {
+        auto at = seen_.find(pid);
+        if (at == seen_.end()) {
+            process first;
+            first.ids = judge(pid, j_);
+            at = seen_.emplace(pid, std::move(first)).first;
+        }
+        process& p = at->second;
+        if (p.ids.who != holders::counts) return p.ids.who;
+        if (!p.looked) look_at_descriptors(pid, &p);
+        if (p.held.count(key_of(st))) return holders::counts;
+        if (p.may_look) return holders::gone;
+        return S_ISREG(st.st_mode) && p.ids.uid == st.st_uid ? holders::counts : holders::unknown;
+    }
+
+    static void look_at_descriptors(long pid, process* p) {
+        p->looked = true;
+        const std::string dir = "/proc/" + std::to_string(pid) + "/fdinfo";
+        DIR* fds = ::opendir(dir.c_str());
+        // Ended since: it holds nothing.
+        p->may_look = fds || errno == ENOENT || errno == ESRCH;
+        if (!fds) return;
+        while (const dirent* e = ::readdir(fds)) {
+            if (e->d_name[0] < '0' || e->d_name[0] > '9') continue;
+            FILE* info = std::fopen((dir + "/" + e->d_name).c_str(), "re");
+            // Closed since, or the process ended: nothing held there. Any
+            // other failure leaves what it holds untold.
+            if (!info && errno != ENOENT && errno != ESRCH) p->may_look = false;
+            if (!info) continue;
+            char line[512];
+            long taker;
+            lock_key file;
+            while (std::fgets(line, sizeof line, info))
+                if (std::strncmp(line, "lock:", 5) == 0 && flock_line(line + 5, &taker, &file)) p->held.insert(file);
+            std::fclose(info);
+        }
+        ::closedir(fds);
+    }
+
+    const judging& j_;
+    bool read_ = false, readable_ = false;
+    std::map<lock_key, std::vector<long>> takers_;
+    std::map<long, process> seen_;
+};
 
 // One look at who holds a flock, and, where the look itself failed (the
 // flock's own failure: ENOLCK where the file system has no locks), why.
@@ -258,15 +376,18 @@ struct holding {
 // Who holds the flock on what st names, open on fd (or -1 where this process
 // may not open it): the one answer for the folder and for what stands at
 // the lock's names (through look_at). Where fd is open and nobody holds it,
-// this process holds it after.
-holding held_by(int fd, const struct stat& st, const judging& j) {
+// this process holds it after. /proc/locks is read anew where the flock
+// fails on a file the read standing does not list (taken since), and always
+// where fresh.
+holding held_by(int fd, const struct stat& st, lock_table& table, bool fresh, const judging& j) {
     // A holder may let go between the flock and the look at /proc: one look
     // more.
     for (int look = 0; look < 2; ++look) {
         if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0) return {holders::none};
         if (fd >= 0 && errno != EWOULDBLOCK) return {holders::unknown, errno};
         step("held", j.file);
-        holders listed = listed_holders(st, j);
+        if (fresh || !table.read_yet() || (fd >= 0 && !table.lists(st))) table.read();
+        holders listed = table.of(st);
         // Nobody listed: free only where /proc lists every holder there is,
         // and this process could not try the flock itself.
         if (listed == holders::none && (!j.whole || j.network)) listed = holders::unseen;
@@ -355,9 +476,10 @@ bool open_to_others(int fd, const std::string& path, const struct stat& st, cons
 // through the group his process has). A second name of a file that users
 // who do not count may open, held by a holder no start can judge, may be
 // one of theirs held through the name he linked it by: it refuses no start.
-finding look_at(int fd, const std::string& path, const struct stat& st, const judging& j) {
+finding look_at(int fd, const std::string& path, const struct stat& st, const judging& j, lock_table& table,
+                bool fresh) {
     if (!S_ISREG(st.st_mode)) return {verdict::replace};
-    const holding h = held_by(fd, st, j);
+    const holding h = held_by(fd, st, table, fresh, j);
     if (h.error != 0) return {verdict::failed, std::strerror(h.error)};
     const judged owner = owner_judged(j.rules, st.st_uid, st.st_gid);
     const bool players = owner == judged::counts;
@@ -437,30 +559,51 @@ struct open_file {
     int fd;
 };
 
-// What a start finds at the lock file's next name.
+// What a start finds at a next name.
 struct next_found {
-    enum kind { clear, replacer, stays };
+    enum kind { clear, replacer, stays, nobodys };
     next_found(kind what_ = clear, std::string why_ = {}) : what(what_), why(std::move(why_)) {}
     kind what;
-    std::string why;  // stays
+    std::string why;  // stays and nobodys
 };
 
-// Looks at the next name of the lock file (lock: the file it is the next
-// of). A copy that replaces the lock file holds it; anything else there goes
-// where this process may remove it, while it holds the flock it judged it
-// free by: a copy that made it a moment ago and has not locked it yet then
-// cannot, or finds its name gone, and looks at the lock file again. What
-// this process cannot hold (it may not open it), or what someone it cannot
-// judge holds, is never removed.
-next_found look_at_next(const std::string& next, const struct stat& lock, const judging& j) {
-    const open_file n(open_standing(next, "open next", j.file));
-    const int open_error = n.fd >= 0 ? 0 : errno;
+// Looks at a next name (lock: what stands at the lock file's name, the file
+// it is the next name of or not). A copy makes its next name itself, so
+// only a regular file of someone who counts (or whose owner cannot be told)
+// may be a copy's: one that replaces the lock file holds it, and one killed
+// just after its exchange left there what came back, which may be another
+// copy's lock file. Such a file that nobody holds goes where this process
+// may remove it, while it holds the flock it judged it free by: a copy that
+// made it a moment ago and has not locked it yet then cannot, or finds its
+// name gone, and looks at the lock file again. What this process cannot
+// hold (it may not open it), or what someone it cannot judge holds, is never
+// removed. Anything else there is no copy's (nobodys): a link, a FIFO, a
+// socket, which hold nothing and go where this process may remove them
+// (not a folder); a file of someone who does not count, never waited on,
+// opened or removed, but where a process seen to count holds it (a member
+// removed from the group, whose file no longer counts).
+next_found look_at_next(const std::string& next, const struct stat& lock, const judging& j, lock_table& table) {
     struct stat st {};
-    if (n.fd >= 0 ? ::fstat(n.fd, &st) != 0 : ::lstat(next.c_str(), &st) != 0) return {};
+    if (::lstat(next.c_str(), &st) != 0)
+        return errno == ENOENT ? next_found{} : next_found{next_found::stays, next + ": " + std::strerror(errno)};
     // A second name of the lock file itself (a hard link anyone who may open
     // it can make) is no replacer's: each makes its next name fresh.
     const bool second_name = same_file(st, lock);
-    const finding f = second_name ? finding{verdict::replace} : look_at(n.fd, next, st, j);
+    // A regular file that may be a copy's: none of someone who does not count.
+    const auto copys = [&](const struct stat& at) {
+        return S_ISREG(at.st_mode) && owner_judged(j.rules, at.st_uid, at.st_gid) != judged::does_not_count;
+    };
+    const auto nobodys = [&](std::string why) { return next_found{next_found::nobodys, next + ": " + why}; };
+    if (S_ISREG(st.st_mode) && !second_name && !copys(st)) {
+        if (!table.read_yet()) table.read();
+        return table.of(st) == holders::counts ? next_found{next_found::replacer} : nobodys(kNotPlayers);
+    }
+    const open_file n(S_ISREG(st.st_mode) ? open_standing(next, "open next", j.file) : -1);
+    const int open_error = n.fd >= 0 ? 0 : errno;
+    // Opened as it stands now: another's file may have taken the name since.
+    if (n.fd >= 0 && ::fstat(n.fd, &st) == 0 && !second_name && !copys(st)) return nobodys(kNotPlayers);
+    const finding f = second_name || !S_ISREG(st.st_mode) ? finding{verdict::replace}
+                                                           : look_at(n.fd, next, st, j, table, false);
     switch (f.may) {
     case verdict::refuse: return {next_found::replacer};
     case verdict::leave:
@@ -475,7 +618,10 @@ next_found look_at_next(const std::string& next, const struct stat& lock, const 
     if (n.fd < 0 && S_ISREG(st.st_mode) && !second_name)
         return {next_found::stays, next + ": " + std::strerror(open_error)};
     step("leftover", j.file);
-    if (::unlink(next.c_str()) != 0 && errno != ENOENT) return {next_found::stays, next + ": " + std::strerror(errno)};
+    if (::unlink(next.c_str()) != 0 && errno != ENOENT) {
+        const std::string why = std::strerror(errno);
+        return S_ISREG(st.st_mode) ? next_found{next_found::stays, next + ": " + why} : nobodys(why);
+    }
     step("removed", j.file);
     return {};
 }
@@ -513,6 +659,17 @@ moved put_in_place(const std::string& next, const std::string& path) {
     return moved::put;
 }
 
+// The folder's names (lock: the lock file, as the steps name it). A listing
+// that fails for no answer about the folder (a signal's EINTR; EIO or
+// ESTALE, as a network folder's server may give once) is tried again, as
+// the lock file's open is; the test's step "list" comes before each try.
+bool names_in(const std::string& folder, const std::string& lock, std::vector<std::string>* names) {
+    for (int turn = 1;; ++turn) {
+        if (stepped("list", lock, [&] { return list_folder(folder, names) ? 0 : -1; }) == 0) return true;
+        if ((errno != EINTR && errno != EIO && errno != ESTALE) || turn >= kOpenTries) return false;
+    }
+}
+
 // Whether name is a next name of the save folder's lock file, of any file.
 bool is_next_name(const std::string& name) {
     const std::string lock = std::string(instance_lock::kFolderLockName) + ".", ending = ".next";
@@ -524,7 +681,8 @@ bool is_next_name(const std::string& name) {
 // says what they come to.
 class folder_start {
 public:
-    folder_start(std::string folder, const judging& j) : folder_(std::move(folder)), file_(j.file), j_(j) {}
+    folder_start(std::string folder, const judging& j, lock_table& table)
+        : folder_(std::move(folder)), file_(j.file), j_(j), table_(table) {}
     ~folder_start() { forget(); }
     folder_start(const folder_start&) = delete;
     folder_start& operator=(const folder_start&) = delete;
@@ -545,6 +703,7 @@ public:
         return fd;
     }
     const std::string& why() const { return why_; }
+    const std::string& standing() const { return standing_; }
 
 private:
     enum class look_result { done, again, refused };
@@ -571,8 +730,11 @@ private:
         return result::without;
     }
 
-    void without(std::string why) {
-        if (why_.empty()) why_ = std::move(why);
+    // standing: the file at the lock's names that stays, where that is why.
+    void without(std::string why, std::string standing = {}) {
+        if (!why_.empty()) return;
+        why_ = std::move(why);
+        standing_ = std::move(standing);
     }
 
     // A look cut short by another start or by someone putting files there,
@@ -635,7 +797,7 @@ private:
             if (made) give_folder_reach(fd_, folder_);
             if (S_ISREG(st_.st_mode)) step("opened", file_);
         }
-        const finding f = look_at(fd_, file_, st_, j_);
+        const finding f = look_at(fd_, file_, st_, j_, table_, true);
         switch (f.may) {
         case verdict::refuse: return look_result::refused;
         case verdict::leave:
@@ -663,24 +825,28 @@ private:
     // next name until its own file stands at the name: waited for a little.
     // So is one at the next name of any other file: a copy killed just after
     // its exchange leaves there what came back, which may be another copy's
-    // fresh lock file, held while that copy runs; it refuses the start. The
-    // folder's names are read for them; where they cannot be, this copy
-    // cannot count itself alone.
+    // fresh lock file, held while that copy runs; it refuses the start. What
+    // is no copy's keeps no copy from anything here (but from replacing the
+    // file it is the next name of: replace). The folder's names are read for
+    // them; where they cannot be, this copy cannot count itself alone. Each
+    // pass reads /proc/locks once at most, anew: a replacer that finished is
+    // seen to.
     look_result meet_replacers() {
         const auto start = std::chrono::steady_clock::now();
         for (bool waiting = true; waiting;) {
             waiting = false;
             std::vector<std::string> listed;
-            if (!list_folder(folder_, &listed)) {
+            if (!names_in(folder_, file_, &listed)) {
                 without(kUnlisted + (": " + std::string(std::strerror(errno))));
                 break;
             }
+            table_.forget();
             for (const std::string& name : listed) {
                 if (!is_next_name(name)) continue;
                 step("waiting", file_);
                 const std::string next = file_ + name.substr(std::strlen(instance_lock::kFolderLockName));
-                const next_found n = look_at_next(next, st_, j_);
-                if (n.what == next_found::stays) without(kNextStands + (": " + n.why));
+                const next_found n = look_at_next(next, st_, j_, table_);
+                if (n.what == next_found::stays) without(kNextStands + (": " + n.why), next);
                 waiting = waiting || n.what == next_found::replacer;
             }
             if (!waiting) break;
@@ -704,10 +870,12 @@ private:
                 without(kNotReplaced + (": " + next + ": " + std::strerror(errno)));
                 return look_result::done;
             }
-            const next_found n = look_at_next(next, st_, j_);
+            // Its holder, where held, as it is now.
+            table_.forget();
+            const next_found n = look_at_next(next, st_, j_, table_);
             if (n.what == next_found::replacer) return look_result::refused;
-            if (n.what == next_found::stays) {
-                without(kNotReplaced + (": " + n.why));
+            if (n.what == next_found::stays || n.what == next_found::nobodys) {
+                without((n.what == next_found::stays ? kNotReplaced : kNextStands) + (": " + n.why), next);
                 return look_result::done;
             }
         }
@@ -734,7 +902,7 @@ private:
         // A process may have taken what this copy replaces since it was
         // judged (its holder let go meanwhile).
         if (!held) {
-            const finding f = look_at(fd_, file_, st_, j_);
+            const finding f = look_at(fd_, file_, st_, j_, table_, true);
             if (f.may == verdict::refuse) return give_up(look_result::refused);
             if (f.may == verdict::leave || f.may == verdict::failed) {
                 without(f.why);
@@ -745,7 +913,7 @@ private:
         if (!names(next, fd)) return give_up(again(kNextChanging));
         // A folder is never moved aside.
         if (S_ISDIR(st_.st_mode)) {
-            without(kNotReplaced + (": " + std::string(std::strerror(EISDIR))));
+            without(kNotReplaced + (": " + std::string(std::strerror(EISDIR))), file_);
             return give_up(look_result::done);
         }
         // The two names exchanged, not renamed over: the file judged may have
@@ -762,15 +930,14 @@ private:
         if (m == moved::kept && names(file_, st_)) {
             // Where the fresh file would reach no better (FAT), that is why.
             const reach_fit fresh = folder_reach_fit(fd, folder_);
-            without(!held || (fresh.reaches && !fresh.wider) ? kNoExchange
-                    : fresh.reaches                          ? kOpenWider
-                                                             : kNotOpenToAll);
+            if (!held || (fresh.reaches && !fresh.wider)) without(kNoExchange, file_);
+            else without(fresh.reaches ? kOpenWider : kNotOpenToAll);
             return give_up(look_result::done);
         }
         if (m == moved::kept || (m == moved::failed && (error == EEXIST || !anything_at(file_))))
             return give_up(again(kChanging));
         if (m == moved::failed) {
-            without(kNotReplaced + (": " + std::string(std::strerror(error))));
+            without(kNotReplaced + (": " + std::string(std::strerror(error))), file_);
             return give_up(look_result::done);
         }
         if (m == moved::exchanged && !names(next, st_)) {
@@ -790,10 +957,12 @@ private:
 
     const std::string folder_, file_;
     const judging& j_;
+    lock_table& table_;
     int fd_ = -1;         // what stands at the name, where it could be opened
     struct stat st_ {};   // what stands at the name
     bool held_ = false;   // fd_ is the lock file this copy holds
     std::string why_;     // the first reason not to count itself alone
+    std::string standing_;  // the file at the lock's names it is about, where one stays
     const char* again_ = kChanging;  // why the last look was cut short
 };
 
@@ -854,9 +1023,11 @@ bool instance_lock::acquire_folder(const std::string& path) {
     bool rules_read = false;
     const judging j = judging_in(folder, file, &rules_read);
     if (!rules_read) return failed(folder + ": " + std::strerror(errno));
+    lock_table table(j);
 
     // The folder: a copy holding it is refused the start, though its lock
-    // file was removed or replaced since it began, where /proc shows it.
+    // file was removed or replaced since it began, where /proc shows that
+    // its process holds it.
     // Anyone who may open the folder may lock it, so only a holder seen to
     // count refuses here; the lock file, which only those who count may
     // open, judges the rest. Not inherited by the programs the game starts
@@ -866,7 +1037,8 @@ bool instance_lock::acquire_folder(const std::string& path) {
     const int folder_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder_fd >= 0) {
         struct stat st {};
-        const holding h = ::fstat(folder_fd, &st) == 0 ? held_by(folder_fd, st, j) : holding{holders::unknown};
+        const holding h =
+            ::fstat(folder_fd, &st) == 0 ? held_by(folder_fd, st, table, false, j) : holding{holders::unknown};
         if (h.who == holders::none) folder_fd_ = folder_fd;
         else ::close(folder_fd);
         if (h.who == holders::counts) return refused();
@@ -877,7 +1049,7 @@ bool instance_lock::acquire_folder(const std::string& path) {
         others_hold_folder_ = h.who == holders::not_counting || (h.who == holders::unknown && h.error == 0);
     }
 
-    folder_start start(folder, j);
+    folder_start start(folder, j, table);
     const folder_start::result result = start.run();
     if (result == folder_start::result::refused) return refused();
     fd_ = start.take();
@@ -886,7 +1058,9 @@ bool instance_lock::acquire_folder(const std::string& path) {
     // bit), none of them could tell, once it has ended, that it holds
     // nothing: it goes with the copy.
     if (fd_ >= 0 && j.rules.sticky) file_ = file;
-    return result == folder_start::result::alone || failed(file + ": " + start.why());
+    if (result == folder_start::result::alone) return true;
+    standing_ = start.standing();
+    return failed(file + ": " + start.why());
 }
 
 bool instance_lock::refused() {
@@ -905,6 +1079,7 @@ void instance_lock::release() {
     busy_ = false;
     others_hold_folder_ = false;
     failure_.clear();
+    standing_.clear();
     // Removed while still held: a start that opened it before then locks a
     // file no longer at the name, and looks again.
     if (fd_ >= 0 && !file_.empty() && names(file_, fd_)) {

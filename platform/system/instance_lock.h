@@ -25,7 +25,12 @@ public:
     // The save folder's lock: the file kFolderLockName in the folder, which
     // every copy that counts there (counts_in_folder) opens and locks, and
     // the folder itself, a second look for a copy whose lock file was taken
-    // from under it, where /proc shows who holds it. True where this copy
+    // from under it, where /proc shows that its process holds it. A process
+    // /proc/locks names as a lock's taker holds it only where one of its own
+    // descriptors does, where this copy may look (its own user's processes,
+    // or any as root): the kernel gives an ended taker's pid to any new
+    // process. One it may not look at cannot be judged, but where it runs
+    // as the owner of the file. True where this copy
     // may count itself alone: it holds the lock file, which reaches every
     // user and group who counts and no one else (folder_reach_fit), so that
     // every copy that counts sees it and no one else can hold it, and no
@@ -42,7 +47,9 @@ public:
     // taken: by its own view of who counts, it may be that process's copy's
     // lock (root's copy in root's folder with the sticky bit).
     // False with busy() where a copy that counts may hold the lock file or a
-    // next name in the folder (its own, or another file's, where a copy
+    // next name in the folder that may be a copy's (a regular file of
+    // someone who counts or whose owner cannot be told, or held by a process
+    // seen to count: its own, or another file's, where a copy
     // killed just after its exchange left what came back, which may be a
     // running copy's lock file): a process that counts holds it, whoever's
     // the file is, or one no start can judge (in another pid namespace,
@@ -59,17 +66,18 @@ public:
     // user's file in a folder with the sticky bit, a folder this user may not
     // write into, a file system that cannot exchange names, where it is never
     // replaced), it could not be opened (tried a few times), the folder's
-    // names could not be read, something there that is no lock of the
-    // player's is held by a process not seen to count or may be held where no
-    // start can see, such a second name was held (and replaced where this
-    // copy may), another file stood at the name or another start made or
-    // removed its next name at every look, a file at a next name stays while
-    // this copy holds it, the fresh file reaches further than the file system
-    // lets it narrow (FAT), or the file system has no locks; it may still
-    // hold the lock file, which copies that open it see. In a folder with the
-    // sticky bit the lock file goes when the lock is released: others who may
-    // make files there and count this copy may not open it, and could not
-    // tell that it holds nothing.
+    // names could not be read (tried so too), something there that is no
+    // lock of the player's is held by a process not seen to count or may be
+    // held where no start can see, such a second name was held (and replaced
+    // where this copy may), another file stood at the name or another start
+    // made or removed its next name at every look, a file at a next name
+    // stays while this copy holds it (one of someone who does not count only
+    // where it keeps the lock file from being replaced), the fresh file
+    // reaches further than the file system lets it narrow (FAT), or the file
+    // system has no locks; it may still hold the lock file, which copies that
+    // open it see. In a folder with the sticky bit the lock file goes when the
+    // lock is released: others who may make files there and count this copy
+    // may not open it, and could not tell that it holds nothing.
     bool acquire_folder(const std::string& path);
     static constexpr const char* kFolderLockName = "instance.lock";
 
@@ -80,6 +88,12 @@ public:
     // whether or not this one holds the lock.
     bool others_hold_folder() const { return others_hold_folder_; }
     const std::string& failure() const { return failure_; }
+    // Where this copy runs without the lock because a file at the lock's
+    // names stays that no copy holds and that it could not put out of the way
+    // (a next name that is no copy's, or one it may not open or remove; a
+    // file at kFolderLockName it could not replace): that file's path, which
+    // only a hand can clear; else "".
+    const std::string& standing() const { return standing_; }
 
     // The lock file of a title: the title with '/' and control characters
     // replaced and ".lock" appended, in $XDG_RUNTIME_DIR where that is a
@@ -103,13 +117,15 @@ private:
     bool busy_ = false;
     bool others_hold_folder_ = false;
     std::string failure_;
+    std::string standing_;
 };
 
 // ---- for tests --------------------------------------------------------------
 
 // Called at the points of a save folder's lock where another copy's start
 // can meet this one: "opened" (the lock file open, not yet locked), "held"
-// (a flock found taken, before /proc is read for its holders), "judged"
+// (a flock found taken, before /proc is looked at for its holders), "locks"
+// (before each read of /proc/locks), "judged"
 // (found no copy's lock, or standing where no lock can be taken, about to
 // be replaced), "waiting" (held, while something stands at a next name:
 // before each look), "next made" (the next name made, not yet locked),
@@ -122,8 +138,10 @@ private:
 // to be removed). Called before three calls too, each of which fails with
 // the errno it returns where that is not 0, as the file system would fail
 // it: "open" (each open of what stands at the lock file's name, the one
-// that makes it too), "exchange" (the exchange of the next name with it),
-// "put" (each move or link of the next name to it where nothing stands);
+// that makes it too), "open next" (each open of a next name), "list" (each
+// listing of the folder's names), "exchange" (the exchange of the next name
+// with it), "put" (each move or link of the next name to it where nothing
+// stands);
 // what it returns at any other step is not looked at. path is the lock
 // file's. Null removes it.
 using instance_lock_step_hook = int (*)(const char* step, const std::string& path);

@@ -1,12 +1,14 @@
 #include "support/Processes.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <csignal>
 #include <fcntl.h>
 #include <iterator>
 #include <string>
 #include <grp.h>
 #include <linux/capability.h>
+#include <linux/sched.h>
 #include <sched.h>
 #include <sys/acl.h>
 #include <sys/prctl.h>
@@ -29,8 +31,10 @@ sigset_t EndingSignalSet() {
 } // namespace
 
 bool BecomeUser(uid_t uid, gid_t gid, const std::vector<gid_t>& groups) {
+    // Its /proc open to that user again, as after that user's exec of a
+    // program: a change of ids closes it.
     return setgroups(groups.size(), groups.data()) == 0 && setresgid(gid, gid, gid) == 0 &&
-           setresuid(uid, uid, uid) == 0;
+           setresuid(uid, uid, uid) == 0 && prctl(PR_SET_DUMPABLE, 1) == 0;
 }
 
 int AsUser(uid_t uid, gid_t gid, const std::vector<gid_t>& groups, const std::function<int()>& f) {
@@ -141,6 +145,14 @@ pid_t EndedProcessId() {
     if (pid == 0) _exit(0);
     waitpid(pid, nullptr, 0);
     return pid;
+}
+
+pid_t ForkWithId(pid_t wanted) {
+    clone_args args{};
+    args.exit_signal = SIGCHLD;
+    args.set_tid = reinterpret_cast<uintptr_t>(&wanted);
+    args.set_tid_size = 1;
+    return pid_t(syscall(SYS_clone3, &args, sizeof args));
 }
 
 std::string ProcessFile(pid_t pid, const char* name) {

@@ -28,6 +28,11 @@ std::string ProcessFile(pid_t pid, const char* name);
 // machine), until another takes it.
 pid_t EndedProcessId();
 
+// fork() for a child given the id wanted, as the kernel gives an ended
+// process's id to any new one: 0 in the child, the id here, -1 where this
+// machine cannot (not root, no clone3 with set_tid, the id taken).
+pid_t ForkWithId(pid_t wanted);
+
 // The signals tests end the programs they start with: SIGHUP, SIGINT and
 // SIGTERM. A program keeps an ignore it inherits (the game rightly stays on
 // under nohup), and the test command may have been started ignoring some
@@ -51,7 +56,8 @@ private:
 };
 
 // Becomes the user uid of the primary group gid and the further groups
-// given (only these: a test's users need no account); false where this
+// given (only these: a test's users need no account), its /proc that
+// user's to read as a program's that user started; false where this
 // process may not. For a child, before it acts as that user.
 bool BecomeUser(uid_t uid, gid_t gid, const std::vector<gid_t>& groups = {});
 

@@ -157,13 +157,13 @@ bool Become(const User& user) { return user.uid == 0 || qtest::BecomeUser(user.u
 // A child process of the user's that does first() at once, then, at each
 // step(), the next of steps, and holds what it opened and locked until this
 // is destroyed; then it does last() where given (a quit, not a kill). Each
-// answers one character.
+// answers one character ('!' where it cannot be given the pid at).
 class Child {
 public:
     Child(const User& user, std::function<char()> first, std::vector<std::function<char()>> steps = {},
-          std::function<void()> last = nullptr) {
+          std::function<void()> last = nullptr, pid_t at = 0) {
         if (pipe(to_) != 0 || pipe(from_) != 0) return;
-        pid_ = fork();
+        pid_ = at ? qtest::ForkWithId(at) : fork();
         if (pid_ == 0) {
             // Nothing of the other children's: each ends when its own pipe
             // closes, in any order.
@@ -281,7 +281,8 @@ char Outcome(const psys::instance_lock& lock, bool alone) {
 // folder where asked (as a first start does), takes the folder's lock and,
 // where writes, writes a file of the game's as the game does; it holds on
 // until destroyed, then quits as the game does. Its answer: its Outcome.
-std::unique_ptr<Child> StartCopy(const fs::path& folder, const User& user, bool makes = false, bool writes = false) {
+std::unique_ptr<Child> StartCopy(const fs::path& folder, const User& user, bool makes = false, bool writes = false,
+                                 pid_t at = 0) {
     auto lock = std::make_shared<psys::instance_lock>();
     return std::make_unique<Child>(user, [=] {
         if (makes && !psys::make_folder(folder.string(), true)) return 'm';
@@ -292,7 +293,7 @@ std::unique_ptr<Child> StartCopy(const fs::path& folder, const User& user, bool 
             close(fd);
         }
         return Outcome(*lock, exclusive);
-    }, std::vector<std::function<char()>>{}, [lock] { lock->release(); });
+    }, std::vector<std::function<char()>>{}, [lock] { lock->release(); }, at);
 }
 
 // How the user may open the file: 'w' for writing, 'r' for reading alone,
@@ -561,15 +562,17 @@ TEST_F(InstanceLock, TheSaveFoldersLockFileTakesTheFoldersReachAndChangesNothing
              Plant(NextName(p), 0644, 65532, 65532);
          },
          0644, kFolders, 65533, 65533, {}, 65534, nullptr, 65533,
-         "another file stands at its next name: <next>: Operation not permitted"},
-        // A next name the copy may not open it can neither hold nor remove.
+         "another file stands at its next name: <next>: not the player's lock"},
+        // A file of someone who does not count at its next name is no copy's,
+        // and never removed: beside it the lock file cannot be replaced.
         {"a link at the lock file's name in the player's 1777 folder, a stranger's 0600 file at its next name",
          fs::perms(01777),
          [&](const fs::path& p) {
              fs::create_symlink(dir_.path() / "made-through-a-link", p);
              Plant(NextName(p), 0600, 65532, 65532);
          },
-         0, kFolders, kFolders, 65533, {}, 65533, nullptr, uid_t(-1), "could not be replaced: <next>: Permission denied"},
+         0, kFolders, kFolders, 65533, {}, 65533, nullptr, uid_t(-1),
+         "another file stands at its next name: <next>: not the player's lock"},
         // A member may not open it, and no copy holds it: replaced.
         {"the owner's lock file from when the folder was its alone, since shared with a group, a member's copy",
          fs::perms(02770), earlier(0600, 65534, 65534), 0660, shared, kFolders, 65533, {shared}, 65534, nullptr,
@@ -620,8 +623,13 @@ TEST_F(InstanceLock, TheSaveFoldersLockFileTakesTheFoldersReachAndChangesNothing
         std::string failure = row.failure ? file.string() + ": " + row.failure
                               : row.mode  ? ""
                                           : file.string() + ": could not be replaced: Is a directory";
-        if (const size_t at = failure.find("<next>"); at != std::string::npos)
+        // What stays there for the player to remove: a next name the line
+        // names, or a file that could not be replaced.
+        std::string standing = failure.starts_with(file.string() + ": could not be replaced: ") ? file.string() : "";
+        if (const size_t at = failure.find("<next>"); at != std::string::npos) {
             failure.replace(at, 6, NextName(file).string());
+            standing = NextName(file).string();
+        }
         // The lock file as it stands while held, where the lock is held as it
         // should be and a second copy is refused all the same (by the folder
         // or the file).
@@ -632,6 +640,7 @@ TEST_F(InstanceLock, TheSaveFoldersLockFileTakesTheFoldersReachAndChangesNothing
                 if (lock.acquire_folder(folder.string() + "/") != failure.empty()) return "held: " + lock.failure();
                 if (lock.busy()) return "refused";
                 if (lock.failure() != failure) return lock.failure();
+                if (lock.standing() != standing) return "standing: " + lock.standing();
                 psys::instance_lock second;
                 if (second.acquire_folder(folder.string()) || !second.busy()) return "a second copy not refused";
                 const struct stat st = StatOf(file);
@@ -836,9 +845,9 @@ TEST_F(InstanceLock, WhoCanLockAndWriteInEachLayout) {
          },
          "P:x D:b E:b R:b game:w-- lock:w-- then:x"},
         // The lock file taken from under the first copy: the folder's lock
-        // refuses the others all the same.
+        // refuses the others where they can see that its process holds it.
         {"the lock file removed while the first copy runs", layout(0755),
-         "P:x D:b E:b R:b game:w-- lock:--- then:x", &kPlayer,
+         "P:x D:- E:- R:b game:w-- lock:--- then:x", &kPlayer,
          [&](const fs::path& f) { fs::remove(f / lockName); }},
         {"0755 closed to 0700, a reader locking it through the descriptor it opened before",
          [&](const fs::path& f) {
@@ -865,9 +874,10 @@ TEST_F(InstanceLock, WhoCanLockAndWriteInEachLayout) {
         {"1777, another user locking it", layout(01777, kPlayer.gid, nullptr, &kMember),
          "P:o D:b E:b R:b game:w-- lock:w-- then:o"},
         {"1770 of the group", layout(01770, kGroup), "P:x D:b E:- R:b game:w-- lock:w-- then:x"},
-        // One who may make files there counts, whatever it locks.
+        // One who may make files there counts, whatever it locks, where the
+        // start can see that his process holds it (his own, or as root).
         {"0777, a writer locking it", layout(0777, kPlayer.gid, nullptr, &kMember),
-         "P:b D:b E:b R:b game:--- lock:--- then:b"},
+         "P:o D:b E:b R:b game:www lock:www then:o"},
         // Those who may write but not list see the first copy through the
         // file alone: for writing where they may, else for reading.
         {"0733", layout(0733), "P:x D:b E:b R:b game:www lock:www then:x"},
@@ -952,8 +962,11 @@ struct Failure {
     int error, times;
 };
 std::vector<Failure> g_failures;
+// The reads of /proc/locks met.
+int g_locksRead = 0;
 
 int Meet(const char* step, const std::string&) {
+    g_locksRead += std::strcmp(step, "locks") == 0;
     for (auto it = g_meetings.begin(); it != g_meetings.end(); ++it) {
         if (it->first != step) continue;
         const std::function<void()> meeting = std::move(it->second);
@@ -969,21 +982,22 @@ int Meet(const char* step, const std::string&) {
     return 0;
 }
 
-// A lock taken through the descriptor this holds by a process gone since:
-// no copy's, and let go of when this closes.
+// A lock taken through the descriptor this holds by a process gone since
+// (taker()): no copy's, and let go of when this closes.
 class KeptByAnEndedTaker {
 public:
     explicit KeptByAnEndedTaker(const fs::path& path) : fd_(open(path.c_str(), fs::is_directory(path) ? O_RDONLY : O_RDWR)) {
-        const pid_t taker = fork();
-        if (taker == 0) _exit(flock(fd_, LOCK_EX | LOCK_NB) == 0 ? 0 : 1);
+        taker_ = fork();
+        if (taker_ == 0) _exit(flock(fd_, LOCK_EX | LOCK_NB) == 0 ? 0 : 1);
         int status = 1;
-        waitpid(taker, &status, 0);
+        waitpid(taker_, &status, 0);
         taken_ = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     }
     ~KeptByAnEndedTaker() { LetGo(); }
     KeptByAnEndedTaker(const KeptByAnEndedTaker&) = delete;
     KeptByAnEndedTaker& operator=(const KeptByAnEndedTaker&) = delete;
     bool taken() const { return taken_; }
+    pid_t taker() const { return taker_; }
     void LetGo() {
         if (fd_ >= 0) close(fd_);
         fd_ = -1;
@@ -991,6 +1005,7 @@ public:
 
 private:
     int fd_;
+    pid_t taker_ = -1;
     bool taken_ = false;
 };
 
@@ -1052,9 +1067,11 @@ private:
 // file system fails them. The folder's own lock, which would refuse the
 // later start first, is out of play, as where copies cannot lock a folder
 // (NFS) or list it. "<row>:<first><second>" for each, where a start's
-// letter is 'x' holding the lock alone, 'b' refused, '-' neither, 'k'
-// killed (the second, where one runs), then '!' where a third start is not
-// refused (as beside a first without the lock, which holds nothing).
+// letter is 'x' holding the lock alone, 'b' refused, '-' neither (the
+// first's line then after it in brackets, the lock file's path left out
+// and a next name's given as <next>), 'k' killed (the second, where one
+// runs), then '!' where a third start is not refused (as beside a first
+// without the lock, which holds nothing).
 std::string StartsMeetingAReplacer(const fs::path& dir) {
     psys::set_instance_lock_step_hook(&Meet);
     std::string said;
@@ -1067,9 +1084,15 @@ std::string StartsMeetingAReplacer(const fs::path& dir) {
                             "opened, its open failing once (ESTALE)", "opened, its open failing at every try (EIO)",
                             "opened, the open that would make it failing once (EIO)",
                             "judged", "judged, its holder gone", "a leftover next name, its open failing once (EIO)",
+                            "a leftover next name, its open failing at every try (EIO)",
+                            "listed, the listing failing once (EIO)",
+                            "listed, the listing failing at every try (ESTALE)",
                             "next made", "next made, taken for a leftover",
                             "next made twice", "waiting", "renaming, the file judged gone, another's made",
                             "renaming, the file judged gone, another's made as the fresh one is put",
+                            "renaming, the file judged gone, the put failing once (EIO)",
+                            "renaming, the file judged gone where names can be neither exchanged nor moved without "
+                            "replacing, the lock file's opens failing since (EIO)",
                             "renaming where names cannot be exchanged",
                             "renaming, another's held lock file put in its place where names cannot be exchanged",
                             "renaming, its next name taken", "exchanged with another's fresh lock file, then killed",
@@ -1101,9 +1124,24 @@ std::string StartsMeetingAReplacer(const fs::path& dir) {
             g_failures = {{"open", 0, 1}, {"open", error, what.find("every") != std::string::npos ? -1 : 1}};
         } else if (what == "opened, the open that would make it failing once (EIO)") {
             g_failures = {{"open", EIO, 1}};
-        } else if (what == "a leftover next name, its open failing once (EIO)") {
+        } else if (what.starts_with("a leftover next name, its open failing")) {
             qtest::WriteText(NextName(lockFile), "");
-            g_failures = {{"open next", EIO, 1}};
+            g_failures = {{"open next", EIO, what.find("every") != std::string::npos ? -1 : 1}};
+        } else if (what.starts_with("listed, the listing failing")) {
+            const bool every = what.find("every") != std::string::npos;
+            g_failures = {{"list", every ? ESTALE : EIO, every ? -1 : 1}};
+        } else if (what == "renaming, the file judged gone, the put failing once (EIO)") {
+            // Nothing stands when the first exchanges, nor once its put failed.
+            g_meetings.push_back({"renaming", [&] { fs::remove(lockFile); }});
+            g_failures = {{"put", EIO, 1}};
+        } else if (what.starts_with("renaming, the file judged gone where names can be neither")) {
+            // As on NFS: only a link puts the fresh file where nothing stands,
+            // and no later look could make one.
+            g_failures = {{"exchange", EINVAL, -1}, {"put", EINVAL, 1}};
+            g_meetings.push_back({"renaming", [&] {
+                                      fs::remove(lockFile);
+                                      g_failures.push_back({"open", EIO, -1});
+                                  }});
         } else if (what == "opened") {
             // The first opened the old file; the second replaces it, and the
             // old one's descriptor lets go: the first then locks a file no
@@ -1214,6 +1252,12 @@ std::string StartsMeetingAReplacer(const fs::path& dir) {
         const bool firstHeld = first.acquire_folder(folder.string());
         g_failures.clear();
         said += what + ":" + Outcome(first, firstHeld);
+        if (!firstHeld && !first.busy()) {
+            std::string why = first.failure().substr(lockFile.string().size() + 2);
+            if (const size_t at = why.find(lockFile.string() + "."); at != std::string::npos)
+                why.replace(at, why.find(".next", at) + 5 - at, "<next>");
+            said += "(" + why + ")";
+        }
         if (what == "removing") first.release();
         if (paused && secondSaid == '!') {
             said += third(folder);
@@ -1237,11 +1281,17 @@ std::string StartsMeetingAReplacer(const fs::path& dir) {
 TEST_F(InstanceLock, StartsMeetingACopyThatReplacesTheLockFileRunOneAtATime) {
     const std::string want =
         "opened:bx opened, its open failing once (EINTR):x opened, its open failing once (EIO):x opened, its open "
-        "failing once (ESTALE):x opened, its open failing at every try (EIO):-! opened, the open that would make it "
-        "failing once (EIO):x judged:bx judged, its holder gone:bx a leftover next name, its open failing once "
-        "(EIO):x next made:bx next made, taken for a leftover:xb next made twice:xbb waiting:xx renaming, the file "
-        "judged gone, another's made:xb renaming, the file judged gone, another's made as the fresh one is put:xb "
-        "renaming where names cannot be exchanged:-! renaming, another's held lock file put in its place where names "
+        "failing once (ESTALE):x opened, its open failing at every try (EIO):-(Input/output error)! opened, the open "
+        "that would make it failing once (EIO):x judged:bx judged, its holder gone:bx a leftover next name, its open "
+        "failing once (EIO):x a leftover next name, its open failing at every try (EIO):-(could not be replaced: "
+        "<next>: Input/output error)! listed, the listing failing once (EIO):x listed, the listing failing at every "
+        "try (ESTALE):-(its folder's names could not be read: Stale file handle) next made:bx next made, taken for a "
+        "leftover:xb next made twice:xbb waiting:xx renaming, the file judged gone, another's made:xb renaming, the "
+        "file judged gone, another's made as the fresh one is put:xb renaming, the file judged gone, the put failing "
+        "once (EIO):x renaming, the file judged gone where names can be neither exchanged nor moved without "
+        "replacing, the lock file's opens failing since (EIO):x renaming where names cannot be exchanged:-(could not "
+        "be replaced: names cannot be exchanged on this file system)! renaming, another's held lock file put in its "
+        "place where names "
         "cannot be exchanged:b renaming, its next name taken:bx exchanged with another's fresh lock file, then "
         "killed:xk another's next name held:b removing:xb ";
     EXPECT_EQ(StartsMeetingAReplacer(dir_.path()), want);
@@ -1354,6 +1404,7 @@ TEST_F(InstanceLock, WhatAStartCannotJudgeRefusesItOnlyOnTheLockFile) {
         // users).
         uid_t writesFor = uid_t(-1);
         const char* said = nullptr;  // what the start's line says, where it runs without the lock
+        int reads = -1;              // how often it reads /proc/locks, where given
     };
     const auto copyOf = [&](const User& user, mode_t mode, gid_t group = kPlayer.gid, const char* list = nullptr) {
         return [&, mode, group, list](const fs::path& f) {
@@ -1496,6 +1547,23 @@ TEST_F(InstanceLock, WhatAStartCannotJudgeRefusesItOnlyOnTheLockFile) {
     };
     // In the start's process: its fresh file left open to all, and the names
     // not exchanged where so.
+    // A stranger's 0644 file at a next name, or the folder itself, in the
+    // folder made, locked by a process gone since through a descriptor kept,
+    // whose pid a process of given's has now: a copy where asCopy. Where this
+    // machine cannot give a process that pid, the row is skipped.
+    const auto staleTaker = [&](bool atNextName, const User& given, bool asCopy = false) {
+        return [&, atNextName, asCopy](const fs::path& f) {
+            MakeFolder(f, 01777);
+            const fs::path at = atNextName ? f / "instance.lock.1-2.next" : f;
+            if (atNextName) Plant(at, 0644, kListed.uid, kListed.gid);
+            ended.push_back(std::make_unique<KeptByAnEndedTaker>(at));
+            const pid_t taker = ended.back()->taker();
+            kept.push_back(asCopy ? StartCopy(f, given, false, false, taker)
+                                  : std::make_unique<Child>(given, [] { return 'y'; }, std::vector<std::function<char()>>{},
+                                                            nullptr, taker));
+            if (kept.back()->answer() == '!') fs::remove_all(f);
+        };
+    };
     const auto freshLeftOpen = [&](bool notExchanged) {
         return [&, notExchanged](const fs::path& f) {
             g_meetings = {{"next made", [next = NextName(f / lockName)] { chmod(next.c_str(), 0666); }}};
@@ -1735,11 +1803,38 @@ TEST_F(InstanceLock, WhatAStartCannotJudgeRefusesItOnlyOnTheLockFile) {
          '-'},
         {"a reader of an id those maps leave out, in a group they map, locking an earlier release's 0666 lock file",
          kMappedApart, readersLock(kPrimaryMember), 'b'},
-        // Whatever the start cannot hold or judge beside the lock file
-        // leaves it without the lock.
+        // A file of someone who does not count at a next name is no copy's,
+        // held or not: beside a lock file the start need not replace it keeps
+        // no start from anything; nor, however many, does it cost a start
+        // more than one read of /proc/locks.
         {"the player's 0600 lock file in its 1777 folder, a next name planted by a user who does not count, held, "
          "the start with a /proc of its own",
-         kOwnProc, planted(true, 0600), '-', &kPlayer, nullptr, uid_t(-1), "another file stands at its next name"},
+         kOwnProc, planted(true, 0600), 'x'},
+        {"three hundred next names of a stranger's in the player's 1777 folder, each locked by one process of his", 0,
+         [&](const fs::path& f) {
+             MakeFolder(f, 01777);
+             kept.push_back(std::make_unique<Child>(kListed, [f] {
+                 int held = 0;
+                 for (int i = 0; i < 300; ++i) {
+                     const fs::path next = f / ("instance.lock." + std::to_string(i) + "-1.next");
+                     held += flock(open(next.c_str(), O_RDWR | O_CREAT, 0644), LOCK_EX | LOCK_NB) == 0;
+                 }
+                 return held == 300 ? 'y' : 'n';
+             }));
+             ASSERT_EQ(kept.back()->answer(), 'y');
+         },
+         'x', &kPlayer, nullptr, uid_t(-1), nullptr, 1},
+        // The kernel gives an ended taker's pid to any new process: it holds
+        // no flock but where the start sees it hold one (its own user's, or
+        // any as root), and cannot be judged elsewhere.
+        {"a stranger's 0644 file at a next name in the player's 1777 folder, locked by a process gone since through "
+         "a descriptor kept, whose pid a process of root's has now",
+         0, staleTaker(true, kRoot), 'x'},
+        {"the same, the start under sudo", 0, staleTaker(true, kRoot), 'x', &kRoot},
+        {"the same, the pid a process of the player's", 0, staleTaker(true, kPlayer), 'x'},
+        {"the same, the pid a copy of the player's, which holds its lock file", 0, staleTaker(true, kPlayer, true), 'b'},
+        {"the player's 1777 folder, so locked, the pid a process of root's", 0, staleTaker(false, kRoot), 'o'},
+        {"the same, the pid a process of the player's", 0, staleTaker(false, kPlayer), 'x'},
         {"the player's 0666 lock file a taker gone since locked, a next name planted and held by a user who does not "
          "count, the start behind a hidden /proc",
          kHidden,
@@ -1804,6 +1899,8 @@ TEST_F(InstanceLock, WhatAStartCannotJudgeRefusesItOnlyOnTheLockFile) {
         const fs::path folder = home / ("seen" + std::to_string(n++));
         row.before(folder);
         const int answer = !fs::exists(folder) ? 97 : SeeingAs(row.view, *row.starter, [&] {
+            if (row.reads >= 0) psys::set_instance_lock_step_hook(&Meet);
+            g_locksRead = 0;
             if (row.within) row.within(folder);
             psys::instance_lock lock;
             const bool alone = lock.acquire_folder(folder.string());
@@ -1816,6 +1913,10 @@ TEST_F(InstanceLock, WhatAStartCannotJudgeRefusesItOnlyOnTheLockFile) {
             if (row.said && !lock.busy() && lock.failure().find(row.said) == std::string::npos) {
                 std::fprintf(stderr, "said: %s\n", lock.failure().c_str());
                 return int('?');
+            }
+            if (row.reads >= 0 && g_locksRead != row.reads) {
+                std::fprintf(stderr, "/proc/locks read %d times\n", g_locksRead);
+                return int('#');
             }
             return int(Outcome(lock, alone));
         });
