@@ -256,7 +256,7 @@ public:
         g_KeptDamaged = false;
         for (int turn = 1;; ++turn) {
             psys::safe_file file;
-            if (!Open(file)) return false;
+            if (!Open(file)) return turn == 1 && closed_ && WriteBeside(binary, magic, body);
             if (turn == 1 && !SeeWhatStands(file.found())) {
                 file.abandon();
                 return WriteBeside(binary, magic, body);
@@ -312,7 +312,9 @@ public:
 
 private:
     // The temporary file, made where what stands at the name is the
-    // player's: what is not is neither read nor taken, and said.
+    // player's: what is not is neither read nor taken, and said. A file of
+    // someone who counts that this user may not read (his own at mode 000)
+    // is one this write cannot read (closed_): what it holds goes beside it.
     bool Open(psys::safe_file& file) {
         if (file.open(native_, true)) {
             if (known_) known_->ClearRefusal(path_);
@@ -321,6 +323,11 @@ private:
         if (file.found().refused.what != psys::stranger::kind::none) {
             KeepCarried();
             GxPersistFile::SayRefused(path_, file.found().refused, who_, known_, true);
+            closed_ = known_ && file.found().refused.what == psys::stranger::kind::unreadable;
+            if (closed_) {
+                known_->MarkNotRead(path_);
+                return false;
+            }
             GxWriteErrorLog(u"%s/ファイルの書き込みに失敗しました(%s:%s)\n", who_, path_, GxPersistFile::FailureForPlayer());
             return false;
         }
@@ -584,6 +591,7 @@ private:
     std::vector<psys::held_file> carried_;
     // A turn's file took the name.
     bool placed_ = false;
+    bool closed_ = false;
     bool keepWhole_ = false;
     psys::file_status partly_;
 };

@@ -740,14 +740,15 @@ TEST_F(CrashSafety, AStartSaysWhatItDoesWithEachFile) {
     // The refused step at the file: "read" past none is the load's look's
     // open, past one the load's own, past two the write's look's (each
     // look tries eight times); "unreadable": a file this user may not read
-    // at the load, given back before the write.
+    // at the load, given back before the write; "closed": still at the write,
+    // given back after.
     const struct {
         const char* step;
         int with, past, times;
     } loads[] = {{"read", EACCES, 0, 1},  {"read", EPERM, 0, 1},   {"read", EINTR, 1, 1},   {"read", ENOENT, 1, 1},
                  {"read", ENXIO, 1, 1},   {"read", EACCES, 1, 1},  {"read", EIO, 1, 1},     {"read", ESTALE, 1, 1},
                  {"read on", EIO, 0, 1},  {"read", EIO, 2, 8},     {"read on", EIO, 0, -1}, {"read", ESTALE, 0, -1},
-                 {"unreadable", 0, 0, -1}};
+                 {"unreadable", 0, 0, -1}, {"closed", 0, 0, -1}};
     for (const std::string file : {"userconf.dat", "permanent.dat"})
     for (const auto& load : loads) {
         SCOPED_TRACE(file + ": " + load.step + " " + std::strerror(load.with) + (load.times < 0 ? ", every time" : ""));
@@ -772,20 +773,22 @@ TEST_F(CrashSafety, AStartSaysWhatItDoesWithEachFile) {
         g_RefusedPast = load.past, g_RefusedTimes = load.times;
         psys::set_safe_file_step_hook(RefuseAt);
         const bool givenBack = std::strcmp(load.step, "unreadable") == 0;
+        const bool refused = givenBack || std::strcmp(load.step, "closed") == 0;
         std::optional<qtest::UnreadableFile> closed;
-        if (givenBack) closed.emplace(at(file));
+        if (refused) closed.emplace(at(file));
         qtest::LogCapture log;
         EXPECT_EQ(config ? sessionsConfig.Load() : sessionsData.Load(SavePath(file)), load.times > 0);
-        closed.reset();
+        if (givenBack) closed.reset();
         sessionsConfig.m_AutoWaitTime = 5;
         sessionsData.SetReadedMessage(u"session", 1);
         // Read by the load, or by the permanent data's merge at its write.
         const bool read = load.times > 0 || (givenBack && !config);
         EXPECT_EQ(config ? sessionsConfig.Save() : sessionsData.Save(SavePath(file), true), read);
         psys::set_safe_file_step_hook(nullptr);
+        closed.reset();
         std::set<std::string> names;
         for (const auto& entry : fs::directory_iterator(dir_.path())) names.insert(entry.path().filename().string());
-        EXPECT_TRUE(!givenBack || log.Contains("読み込みも置き換えもしません(" + at(file))) << log.Text();
+        EXPECT_TRUE(!refused || log.Contains("読み込みも置き換えもしません(" + at(file))) << log.Text();
         if (read) {
             EXPECT_EQ(log.Lines().size(), givenBack ? 2u : 0u) << log.Text();
             EXPECT_TRUE(!givenBack || log.Contains("他のコピーが書き込んだ内容を合わせました(" + at(file))) << log.Text();
@@ -800,9 +803,9 @@ TEST_F(CrashSafety, AStartSaysWhatItDoesWithEachFile) {
         for (const std::string& name : names)
             if (!config && name.ends_with(".held")) beside = name;
         const std::string why = load.with == EIO ? ":Input/output error)" : ":Stale file handle)";
-        EXPECT_TRUE(givenBack || log.Contains("読み込めるまで置き換えません(" + at(file) + why)) << log.Text();
+        EXPECT_TRUE(refused || log.Contains("読み込めるまで置き換えません(" + at(file) + why)) << log.Text();
         EXPECT_TRUE(log.Contains("この内容を" + at(beside) + "に書き込みました")) << log.Text();
-        EXPECT_EQ(log.Lines().size(), config ? 2u : 3u) << log.Text();
+        EXPECT_EQ(log.Lines().size(), config || refused ? 2u : 3u) << log.Text();
         EXPECT_EQ(GxToUtf8(GxPersistFile::FailureForPlayer()),
                   config ? "読み込めないファイルを置き換えず、" + file + ".changedに保存しました"
                          : "読み込めないファイルを置き換えず、読み込めるようになったら合わせます");
@@ -1543,6 +1546,8 @@ TEST_F(CrashSafety, AFileThatIsNotThePlayersIsNeitherReadNorReplaced) {
     enum class Stranger { Unreadable, OwnersUnreadable, OthersFile, OthersLink, OthersFolder, RootsFile };
     const std::string unreadable = "読む権限のないファイルのため、読み込みも置き換えもしません(";
     const std::string others = "他のユーザー(nobody)のファイルのため、読み込みも置き換えもしません(";
+    // What the save would have written over a file it may not read goes beside it.
+    const std::string beside = "読み込めないファイルを置き換えず";
     const struct {
         Stranger plant;
         const char* what;
@@ -1554,16 +1559,15 @@ TEST_F(CrashSafety, AFileThatIsNotThePlayersIsNeitherReadNorReplaced) {
         mode_t mode = 0;
         uid_t owner = 0, player = 0;
     } plants[] = {
-        {Stranger::Unreadable, "a file of the player's it may not read", unreadable,
-         "読めないファイルがセーブファイルの名前にあります", "「chmod u+rw "},
-        {Stranger::Unreadable, "in a folder named with a space", unreadable, "読めないファイル", "「chmod u+rw ",
-         "My Games", "My Games"},
-        {Stranger::Unreadable, "in a folder named with a shell's marks", unreadable, "読めないファイル", "「chmod u+rw ",
+        {Stranger::Unreadable, "a file of the player's it may not read", unreadable, beside, "「chmod u+rw "},
+        {Stranger::Unreadable, "in a folder named with a space", unreadable, beside, "「chmod u+rw ", "My Games",
+         "My Games"},
+        {Stranger::Unreadable, "in a folder named with a shell's marks", unreadable, beside, "「chmod u+rw ",
          "Tom's $HOME;(1)*", "Tom'\\''s $HOME;(1)*"},
         // The folder's owner's, made before it shared the folder with this
         // user: already the player's.
-        {Stranger::OwnersUnreadable, "a file of the folder's owner's it may not read", unreadable,
-         "読めないファイルがセーブファイルの名前にあります", "「chmod g+rw "},
+        {Stranger::OwnersUnreadable, "a file of the folder's owner's it may not read", unreadable, beside,
+         "「chmod g+rw "},
         {Stranger::OthersFile, "another user's file", others, "他のユーザー(nobody)のファイルがセーブファイルの名前にあります",
          "「sudo chown root "},
         // chown would give away the link's target, not the link.
@@ -1571,7 +1575,7 @@ TEST_F(CrashSafety, AFileThatIsNotThePlayersIsNeitherReadNorReplaced) {
         {Stranger::OthersFolder, "another user's folder", others, "他のユーザー(nobody)のファイル", "「sudo rm -r "},
         {Stranger::OthersFile, "another user's file in root's folder with the sticky bit", others,
          "他のユーザー(nobody)のファイル", "「sudo rm ", "shared", "", 01777, 0, 65533},
-        {Stranger::RootsFile, "root's file from a start under sudo, there", unreadable, "読めないファイル", "「sudo rm ",
+        {Stranger::RootsFile, "root's file from a start under sudo, there", unreadable, beside, "「sudo rm ",
          "shared", "", 01777, 0, 65533},
         {Stranger::OthersFile, "a user's file there, for root's start", others, "他のユーザー(nobody)のファイル",
          "このフォルダではプレイヤーが誰か決められないため", "shared", "", 01777},
@@ -1648,7 +1652,7 @@ TEST_F(CrashSafety, AFileThatIsNotThePlayersIsNeitherReadNorReplaced) {
             closed.reset();
             std::vector<std::string> names;
             for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
-            EXPECT_EQ(names, std::vector<std::string>{w.file});
+            EXPECT_EQ(names.size(), p.reason == beside ? 2u : 1u);
             if (p.how.starts_with("「sudo ")) {
                 EXPECT_EQ(std::system((p.how.substr(std::strlen("「sudo ")) + word).c_str()), 0);
                 EXPECT_EQ(play(p.player).substr(0, 2), fs::exists(file) ? "yy" : "ny") << "given back";
