@@ -504,13 +504,23 @@ private:
     bool Failed(psys::safe_file& file) {
         // One whose file did not take the name may leave an earlier turn's.
         const bool stands = file.placed() || EarlierTurnStands();
+        // In a folder with the sticky bit only a file's owner, the folder's
+        // or root may move a file: one of someone else's who counts there is
+        // read as the player's, but is not this user's to replace, which is
+        // no want of a right to write into the folder.
+        psys::name_at_hand hand;
+        if (!stands && file.error_number() == EPERM) hand = psys::at_hand(native_);
+        const bool unreplaceable = hand.what != psys::name_at_hand::kind::none && hand.sticky && !hand.movable;
+        if (unreplaceable) GxLogUnreplaceableFile(who_, path_);
         if (file.placed() || !stands) GxPersistFile::LogFailedWrite(who_, path_, file);
         else SayEarlierTurnStands(GxFromUtf8(file.error()));
         // What it took stays where it is held, for a start to settle.
         for (const psys::held_file& h : file.take_held())
             GxWriteErrorLog(u"%s/置き換えるはずだったファイルを%sのまま残しました\n", who_, GxFromUtf8(h.path));
         GxPersistFile::SetFailureForPlayer(
-            GxPersistFile::ReasonForPlayer(file.failed_step(), file.error_number(), file.placed()), stands);
+            unreplaceable ? GxFormat(u"他のユーザー(%s)のファイルがセーブファイルの名前にあります", GxFromUtf8(hand.owner))
+                          : GxPersistFile::ReasonForPlayer(file.failed_step(), file.error_number(), file.placed()),
+            stands);
         KeepCarried();
         if (outcome_) {
             outcome_->placed = stands;
