@@ -262,7 +262,7 @@ public:
         g_KeptDamaged = false;
         for (int turn = 1;; ++turn) {
             psys::safe_file file;
-            if (!Open(file)) return false;
+            if (!Open(file)) return turn == 1 && closed_ && WriteBeside(binary, magic, body);
             if (turn == 1 && !SeeWhatStands(file.found())) {
                 file.abandon();
                 return WriteBeside(binary, magic, body);
@@ -318,7 +318,9 @@ public:
 
 private:
     // The temporary file, made where what stands at the name is the
-    // player's: what is not is neither read nor taken, and said.
+    // player's: what is not is neither read nor taken, and said. A file of
+    // someone who counts that this user may not read (his own at mode 000)
+    // is one this write cannot read (closed_): what it holds goes beside it.
     bool Open(psys::safe_file& file) {
         if (file.open(native_, true)) {
             if (known_) known_->ClearRefusal(path_);
@@ -327,6 +329,11 @@ private:
         if (file.found().refused.what != psys::stranger::kind::none) {
             KeepCarried();
             GxPersistFile::SayRefused(path_, file.found().refused, who_, known_, true);
+            closed_ = known_ && file.found().refused.what == psys::stranger::kind::unreadable;
+            if (closed_) {
+                known_->MarkNotRead(path_);
+                return false;
+            }
             GxWriteErrorLog(u"%s/ファイルの書き込みに失敗しました(%s:%s)\n", who_, path_, GxPersistFile::FailureForPlayer());
             return false;
         }
@@ -509,13 +516,23 @@ private:
     bool Failed(psys::safe_file& file) {
         // One whose file did not take the name may leave an earlier turn's.
         const bool stands = file.placed() || EarlierTurnStands();
+        // In a folder with the sticky bit only a file's owner, the folder's
+        // or root may move a file: one of someone else's who counts there is
+        // read as the player's, but is not this user's to replace, which is
+        // no want of a right to write into the folder.
+        psys::name_at_hand hand;
+        if (!stands && file.error_number() == EPERM) hand = psys::at_hand(native_);
+        const bool unreplaceable = hand.what != psys::name_at_hand::kind::none && hand.sticky && !hand.movable;
+        if (unreplaceable) GxLogUnreplaceableFile(who_, path_);
         if (file.placed() || !stands) GxPersistFile::LogFailedWrite(who_, path_, file);
         else SayEarlierTurnStands(GxFromUtf8(file.error()));
         // What it took stays where it is held, for a start to settle.
         for (const psys::held_file& h : file.take_held())
             GxWriteErrorLog(u"%s/置き換えるはずだったファイルを%sのまま残しました\n", who_, GxFromUtf8(h.path));
         GxPersistFile::SetFailureForPlayer(
-            GxPersistFile::ReasonForPlayer(file.failed_step(), file.error_number(), file.placed()), stands);
+            unreplaceable ? GxFormat(u"他のユーザー(%s)のファイルがセーブファイルの名前にあります", GxFromUtf8(hand.owner))
+                          : GxPersistFile::ReasonForPlayer(file.failed_step(), file.error_number(), file.placed()),
+            stands);
         KeepCarried();
         if (outcome_) {
             outcome_->placed = stands;
@@ -596,6 +613,7 @@ private:
     std::vector<psys::held_file> carried_;
     // A turn's file took the name.
     bool placed_ = false;
+    bool closed_ = false;
     bool keepWhole_ = false;
     psys::file_status partly_;
 };

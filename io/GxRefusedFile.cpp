@@ -1,10 +1,82 @@
 #include "io/GxRefusedFile.h"
 
+#include "base/GxFormat.h"
 #include "base/GxLog.h"
 #include "base/GxStringUtil.h"
 #include "platform/system/file_system.h"
 
 namespace {
+
+// The folder as it lets this user act on what others made there: his own
+// (its owner, or root, may move anything in it, sticky bit or not); one
+// with the sticky bit, where only a file's owner may move it (a shared
+// install's 1777 of root's, a group's 3770); one without (a group's 2770);
+// or one whose player no start can tell (root's start in root's own folder
+// with the sticky bit).
+enum : unsigned { kOwnFolder = 1, kShared = 2, kSticky = 4, kUntold = 8, kAnyFolder = 15 };
+// The file's owner: this user, root, another user who counts in the folder,
+// or one who does not.
+enum : unsigned { kMe = 1, kRoot = 2, kCounts = 4, kStranger = 8, kAnyone = 15 };
+// What stands there: a regular file this user may read, one he may not, a
+// link, a folder, a FIFO (or a device, a socket).
+enum : unsigned { kReads = 1, kClosed = 2, kLink = 4, kFolder = 8, kFifo = 16, kRegular = kReads | kClosed, kAny = 31 };
+// The name: a slot's (its save or its picture), a file of one name (the
+// quick save, the settings, the permanent data, a dump), or one of the
+// lock's ("instance.lock", "instance.lock.<n>-<n>.next"), which never hold
+// a player's data.
+enum : unsigned { kSlot = 1, kOne = 2, kLock = 4, kGameFile = kSlot | kOne };
+
+enum class Command { None, ChmodOwn, OpenToGroup, ChownToMe, Remove, MoveAside, MoveFileAside, RemoveLock };
+
+struct Advice {
+    unsigned folders, owners, kinds, names;
+    // Only where this user is a member of the folder's group.
+    bool member;
+    Command command;
+    // %s: the command, or, where there is none, the file's owner.
+    const GxChar* words;
+};
+
+// The first row that fits gives the advice. Every command, run as printed
+// (as this user, or as root where it begins with sudo), loses nothing of
+// anyone's: another user's regular file at a game file's name may be that
+// user's own save, and he is never told what happens to it (his start
+// cannot write into this player's error.log), so no command takes it from
+// him where he may still use it.
+constexpr Advice kAdvice[] = {
+    {kAnyFolder, kAnyone, kFolder, kLock, false, Command::MoveAside,
+     u"中のファイルはそのままに、ゲームがどれも動いていないときに「%s」で脇へ移してください"},
+    {kAnyFolder, kAnyone, kAny, kLock, false, Command::RemoveLock,
+     u"ロックの名前にあるファイルはプレイヤーのデータを持ちません。ゲームがどれも動いていないときに「%s」で取り除いてください"},
+    {kAnyFolder, kMe, kClosed, kGameFile, false, Command::ChmodOwn, u"読めるようにするには「%s」を実行してください"},
+    // No one's data: a link's target stays where it is.
+    {kAnyFolder, kAnyone, kLink | kFifo, kGameFile, false, Command::Remove,
+     u"データを持たないため、取り除くには「%s」を実行してください(リンクならリンク先はそのまま残ります)"},
+    // A folder may hold files: it is moved aside whole, never removed.
+    {kAnyFolder, kAnyone, kFolder, kGameFile, false, Command::MoveAside,
+     u"中のファイルはそのままに、フォルダを脇へ移すには「%s」を実行してください"},
+    {kUntold, kAnyone, kRegular, kGameFile, false, Command::None,
+     u"このフォルダではプレイヤーが誰か決められないため、持ち主を変えるコマンドは示せません"
+     u"(%sのデータなら、そのユーザーとしてsudoを付けずに起動すれば読み込みます)"},
+    // Made by a start under sudo for whoever started it.
+    {kOwnFolder | kSticky, kRoot, kRegular, kGameFile, false, Command::ChownToMe,
+     u"sudoを付けた起動が作ったrootのファイルです。中身をこのユーザーのものにするには「%s」を実行してください"},
+    // Every member of the folder's group counts there: the file is opened
+    // to them all, and stays its owner's.
+    {kOwnFolder | kShared, kRoot | kCounts, kClosed, kGameFile, true, Command::OpenToGroup,
+     u"フォルダのグループで読み書きできるようにするには「%s」を実行してください"},
+    {kOwnFolder | kShared, kRoot | kCounts, kClosed, kGameFile, false, Command::None,
+     u"読めるようにするには、持ち主(%s)に読み書きを許してもらってください"},
+    {kSticky, kCounts | kStranger, kRegular, kSlot, false, Command::None,
+     u"%sのセーブかもしれないため、取り除くコマンドは示しません。別のスロットにセーブしてください"},
+    {kSticky, kCounts | kStranger, kRegular, kOne, false, Command::None,
+     u"%sのデータかもしれないため、取り除くコマンドは示しません。"
+     u"このフォルダで遊ぶプレイヤーには、それぞれ自分のセーブフォルダが要ります"},
+    // Where this user may move it, it goes aside under a name that says
+    // whose it is, every byte kept.
+    {kOwnFolder | kShared, kStranger, kRegular, kGameFile, false, Command::MoveFileAside,
+     u"そのユーザーのデータかもしれないため、消さずに脇へ移すには「%s」を実行してください"},
+};
 
 // A path as a shell takes it, quoted where it must be.
 GxString ShellWord(const GxString& path) {
@@ -18,49 +90,76 @@ GxString ShellWord(const GxString& path) {
     return quoted + u"'";
 }
 
-// What gives the file at path back, in the folder as it stands: a command
-// that, run by the player, lets the next start read the file and save over
-// it; or why none can be given.
-GxString HowToGiveBack(const GxString& path, const std::string& folder, const psys::stranger& s) {
-    const GxString word = ShellWord(path), user = GxFromUtf8(s.user);
-    if (s.what == psys::stranger::kind::unreadable && s.own)
-        return GxFormat(u"読めるようにするには「chmod u+rw %s」を実行してください", word);
-    const psys::folder_player player = psys::player_of_folder(folder);
-    // Root's start in root's shared folder: whose it is to be cannot be
-    // told, and given to root it would be closed to its user.
-    if (!player.known)
-        return u"このフォルダではプレイヤーが誰か決められないため、持ち主を変えるコマンドは示せません"
-               u"(そのユーザーのデータなら、そのユーザーとしてsudoを付けずに起動すれば読み込みます)";
-    // A link, a FIFO or a folder is no file of the game's, whoever's it is
-    // (and chown changes a link's target, not the link).
-    psys::file_status st;
-    if (psys::status_at_name(GxToNativePath(path), &st) && st.kind != psys::file_kind::regular)
-        return GxFormat(u"取り除くには「sudo rm %s%s」を実行してください", st.kind == psys::file_kind::folder ? u"-r " : u"",
-                        word);
-    // Only its owner may replace it there: given to the folder's owner, it
-    // would still not be this user's to save over.
-    if (player.sticky && !player.as_owner)
-        return GxFormat(u"このフォルダでは持ち主のほかは置き換えられないため、取り除くには「sudo rm %s」を実行してください",
-                        word);
-    const GxString owner = GxFromUtf8(psys::player_name(folder));
-    if (s.what == psys::stranger::kind::others)
-        return GxFormat(u"プレイヤーのものにするには「sudo chown %s %s」を実行してください", owner, word);
-    // The player's own, made before the folder was shared with this user:
-    // only its owner may let this user in.
-    if (user == owner)
-        return GxFormat(u"読めるようにするには、持ち主が読み書きを許してください(グループで共有しているなら「chmod g+rw %s」)",
-                        word);
-    // Only its owner or root may give it back: a sharer's, or root's.
-    return GxFormat(u"読めるようにするには「sudo chown %s %s」を実行してください", owner, word);
+std::string FolderOf(const std::string& native) {
+    const size_t slash = native.find_last_of('/');
+    return slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : native.substr(0, slash);
+}
+
+unsigned NameKind(const GxString& path) {
+    const GxString name = path.substr(path.find_last_of(u'/') + 1);
+    if (name == u"instance.lock" || (name.starts_with(u"instance.lock.") && name.ends_with(u".next"))) return kLock;
+    const bool slot = name.starts_with(u"thumb") ||
+                      (name.starts_with(u"gamedata") && name.size() > 8 && name[8] >= u'0' && name[8] <= u'9');
+    return slot ? kSlot : kOne;
+}
+
+// The advice for what stands at path (unreadable: a look found it closed to
+// this user), "" where nothing stands there now.
+GxString Advise(const GxString& path, bool unreadable) {
+    const std::string native = GxToNativePath(path), folder = FolderOf(native);
+    const psys::name_at_hand hand = psys::at_hand(native);
+    using kind = psys::name_at_hand::kind;
+    if (hand.what == kind::none) return {};
+    const unsigned folderKind = !psys::player_of_folder(folder).known ? kUntold
+                                : hand.folder_mine                    ? kOwnFolder
+                                : hand.sticky                         ? kSticky
+                                                                      : kShared;
+    const unsigned owner = hand.mine        ? kMe
+                           : hand.uid == 0 ? kRoot
+                           : psys::owner_judged(folder, hand.uid, hand.gid) == psys::judged::does_not_count
+                               ? kStranger
+                               : kCounts;
+    const unsigned what = hand.what == kind::regular ? (hand.readable && !unreadable ? kReads : kClosed)
+                          : hand.what == kind::link  ? kLink
+                          : hand.what == kind::folder ? kFolder
+                                                      : kFifo;
+    const unsigned name = NameKind(path);
+    const GxString word = ShellWord(path), who = GxFromUtf8(hand.owner);
+    // Without sudo where this user may do it himself.
+    const GxString sudo = hand.root ? u"" : u"sudo ", moveSudo = hand.movable ? u"" : sudo;
+    for (const Advice& a : kAdvice) {
+        if (!(a.folders & folderKind) || !(a.owners & owner) || !(a.kinds & what) || !(a.names & name) ||
+            (a.member && !hand.in_folder_group))
+            continue;
+        const GxString aside = ShellWord(path + u".of-" + who);
+        GxString command;
+        switch (a.command) {
+        case Command::None: return GxFormat(a.words, who);
+        case Command::ChmodOwn: command = u"chmod u+rw " + word; break;
+        case Command::OpenToGroup: {
+            const GxString group = ShellWord(GxFromUtf8(hand.folder_group));
+            command = GxFormat(u"%schgrp %s %s && %schmod g+rw %s", sudo, group, word, sudo, word);
+            break;
+        }
+        case Command::ChownToMe:
+            command = GxFormat(u"%schown %s %s", sudo, ShellWord(GxFromUtf8(hand.user)), word);
+            break;
+        case Command::Remove: command = moveSudo + u"rm " + word; break;
+        // -T: a folder never goes into one that stands at the new name, and
+        // replaces only an empty one; -n: a file never replaces one.
+        case Command::MoveAside: command = moveSudo + u"mv -T " + word + u" " + aside; break;
+        case Command::MoveFileAside: command = moveSudo + u"mv -n -T " + word + u" " + aside; break;
+        case Command::RemoveLock: command = moveSudo + u"rm -f " + word; break;
+        }
+        return GxFormat(a.words, command);
+    }
+    return GxFormat(u"持ち主(%s)に確かめてください", who);
 }
 
 } // namespace
 
 void GxLogRefusedFile(const GxChar* who, const GxString& path, const psys::stranger& s) {
-    const std::string native = GxToNativePath(path);
-    const size_t slash = native.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? std::string(".") : native.substr(0, slash);
-    const GxString how = HowToGiveBack(path, folder.empty() ? "/" : folder, s);
+    const GxString how = Advise(path, s.what == psys::stranger::kind::unreadable);
     if (s.what == psys::stranger::kind::others) {
         GxWriteErrorLog(u"%s/他のユーザー(%s)のファイルのため、読み込みも置き換えもしません(%s)。%s\n", who,
                         GxFromUtf8(s.user), path, how);
@@ -68,4 +167,16 @@ void GxLogRefusedFile(const GxChar* who, const GxString& path, const psys::stran
         GxWriteErrorLog(u"%s/読む権限のないファイルのため、読み込みも置き換えもしません(%s:%s)。%s\n", who, path,
                         GxFromUtf8(s.user), how);
     }
+}
+
+void GxLogUnreplaceableFile(const GxChar* who, const GxString& path) {
+    const psys::name_at_hand hand = psys::at_hand(GxToNativePath(path));
+    GxWriteErrorLog(u"%s/他のユーザー(%s)のファイルのため、置き換えられません(%s)。%s\n", who, GxFromUtf8(hand.owner), path,
+                    Advise(path, false));
+}
+
+GxString GxRefusedFileAdvice(const GxString& path) {
+    const GxString how = Advise(path, false);
+    if (how.empty()) return how;
+    return GxFormat(u"%sのファイルです。%s", GxFromUtf8(psys::at_hand(GxToNativePath(path)).owner), how);
 }

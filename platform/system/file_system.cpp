@@ -738,4 +738,54 @@ whole_read read_whole(const std::string& path, uint64_t limit) {
     return got;
 }
 
+namespace {
+
+std::string name_of(unsigned id, bool group) {
+    char buffer[4096];
+    if (group) {
+        struct group gr {}, *found = nullptr;
+        if (::getgrgid_r(gid_t(id), &gr, buffer, sizeof buffer, &found) == 0 && found) return gr.gr_name;
+    } else {
+        struct passwd pw {}, *found = nullptr;
+        if (::getpwuid_r(uid_t(id), &pw, buffer, sizeof buffer, &found) == 0 && found) return pw.pw_name;
+    }
+    return std::to_string(id);
+}
+
+} // namespace
+
+name_at_hand at_hand(const std::string& path) {
+    name_at_hand hand;
+    const uid_t me = ::geteuid();
+    hand.root = me == 0;
+    hand.user = name_of(me, false);
+    const size_t slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    struct stat dir {}, st {};
+    if (::stat(folder.c_str(), &dir) == 0) {
+        hand.folder_mine = hand.root || dir.st_uid == me;
+        hand.sticky = dir.st_mode & S_ISVTX;
+        hand.folder_group = name_of(dir.st_gid, true);
+        const int n = ::getgroups(0, nullptr);
+        std::vector<gid_t> groups(size_t(std::max(n, 0)));
+        if (n > 0 && ::getgroups(n, groups.data()) < 0) groups.clear();
+        hand.in_folder_group =
+            ::getegid() == dir.st_gid || std::find(groups.begin(), groups.end(), dir.st_gid) != groups.end();
+    }
+    if (::lstat(path.c_str(), &st) != 0) return hand;
+    using kind = name_at_hand::kind;
+    hand.what = S_ISREG(st.st_mode)   ? kind::regular
+                : S_ISLNK(st.st_mode) ? kind::link
+                : S_ISDIR(st.st_mode) ? kind::folder
+                                      : kind::other;
+    hand.uid = st.st_uid;
+    hand.gid = st.st_gid;
+    hand.mine = st.st_uid == me;
+    hand.owner = name_of(st.st_uid, false);
+    hand.readable = ::faccessat(AT_FDCWD, path.c_str(), R_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) == 0;
+    hand.movable = ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0 &&
+                   (!hand.sticky || hand.folder_mine || st.st_uid == me);
+    return hand;
+}
+
 } // namespace psys

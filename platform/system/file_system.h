@@ -244,6 +244,31 @@ struct whole_read {
 };
 whole_read read_whole(const std::string& path, uint64_t limit);
 
+// ---- what a command typed at a name meets ----------------------------------------
+
+// What stands at a name itself (a link not followed) and its folder, as a
+// command this process's user types there meets them: for the advice a
+// line gives with a file that is not the player's to read or replace.
+struct name_at_hand {
+    enum class kind { none, regular, link, folder, other };
+    kind what = kind::none;
+    unsigned uid = 0, gid = 0;
+    std::string owner;      // uid's name, or its number
+    bool mine = false;      // this process's user owns it
+    bool readable = false;  // this user may open it for reading, as the kernel judges it
+    // This user may move or remove it: he may write into the folder, and,
+    // where the folder has the sticky bit, he owns it or the folder, or is
+    // root.
+    bool movable = false;
+    bool root = false;
+    std::string user;  // this process's user's name
+    bool folder_mine = false;
+    bool sticky = false;
+    std::string folder_group;  // the folder's group's name, or its number
+    bool in_folder_group = false;
+};
+name_at_hand at_hand(const std::string& path);
+
 // ---- for tests ----------------------------------------------------------------
 
 // What the test's step hook (set_safe_file_step_hook, safe_file.h) says of

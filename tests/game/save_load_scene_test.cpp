@@ -334,19 +334,21 @@ TEST_F(SaveLoad, DamagedSavesAreRefusedAndThePlayGoesOn) {
         EXPECT_EQ(Layer(u"$GLOBALFADE:SeqAvgMain")->GetAlpha(), 0);
         // A file the player may not read is not damaged: named with how to
         // give it back, neither read nor written over nor renamed, and the
-        // saves over it fail, said. One that would not load is kept by the
-        // save over it, said, the quick save's whose quick load failed and
-        // slot 2's the save page only listed; whole bytes are replaced.
+        // saves over it fail, said, the quick save's written beside it. One
+        // that would not load is kept by the save over it, said, the quick
+        // save's whose quick load failed and slot 2's the save page only
+        // listed; whole bytes are replaced.
         const std::string quick = (SaveDir() / "gamedata_quick.gd").string();
         EXPECT_TRUE(!c.unreadable || log_.Contains("読む権限のないファイルのため、読み込みも置き換えもしません(" + quick));
         EXPECT_TRUE(!c.unreadable || log_.Contains("「chmod u+rw " + quick + "」")) << log_.Text();
         const std::vector<std::string> kept(!c.whole, "読み込めなかったセーブを「.damaged」の付いた名前で残しました");
-        const auto refused = [&](const char* failed) {
-            return c.unreadable ? std::vector<std::string>{failed, "読めないファイルがセーブファイルの名前にあります"} : kept;
+        const auto refused = [&](const char* failed, const char* why) {
+            return c.unreadable ? std::vector<std::string>{failed, why} : kept;
         };
         Press(u"btn_qsave");
         Frames(5);
-        EXPECT_EQ(Notices(), refused("クイックセーブに失敗しました"));
+        EXPECT_EQ(Notices(), refused("クイックセーブに失敗しました",
+                                     "読み込めないファイルを置き換えず、gamedata_quick.gd.changedに保存しました"));
         Press(u"btn_save");
         ASSERT_TRUE(UntilScene(u"SeqSave"));
         EXPECT_EQ(Screen(u"SeqSave")->GetHeader(1).unreadable, c.unreadable);
@@ -354,7 +356,7 @@ TEST_F(SaveLoad, DamagedSavesAreRefusedAndThePlayGoesOn) {
         EXPECT_NE(Screen(u"SeqSave")->GetHeader(1).valid, c.unreadable);
         PressIn(u"$UI:SeqSave", u"btn_back");
         ASSERT_TRUE(UntilScene(u"SeqAvgMain"));
-        EXPECT_EQ(Notices(), refused("セーブに失敗しました"));
+        EXPECT_EQ(Notices(), refused("セーブに失敗しました", "読み込めないファイルがセーブファイルの名前にあります"));
         closed.clear();
         for (const char* name : {"gamedata002.gd", "gamedata_quick.gd"}) {
             const fs::path file = SaveDir() / name, aside = file.string() + ".damaged";

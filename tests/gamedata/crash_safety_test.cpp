@@ -5,6 +5,7 @@
 
 #include "gamedata/GxPersistFile.h"
 #include "graphics/GxPNG.h"
+#include "io/GxRefusedFile.h"
 #include "platform/image/image.h"
 #include "platform/system/clock.h"
 #include "platform/system/file_system.h"
@@ -756,14 +757,15 @@ TEST_F(CrashSafety, AStartSaysWhatItDoesWithEachFile) {
     // The refused step at the file: "read" past none is the load's look's
     // open, past one the load's own, past two the write's look's (each
     // look tries eight times); "unreadable": a file this user may not read
-    // at the load, given back before the write.
+    // at the load, given back before the write; "closed": still at the write,
+    // given back after.
     const struct {
         const char* step;
         int with, past, times;
     } loads[] = {{"read", EACCES, 0, 1},  {"read", EPERM, 0, 1},   {"read", EINTR, 1, 1},   {"read", ENOENT, 1, 1},
                  {"read", ENXIO, 1, 1},   {"read", EACCES, 1, 1},  {"read", EIO, 1, 1},     {"read", ESTALE, 1, 1},
                  {"read on", EIO, 0, 1},  {"read", EIO, 2, 8},     {"read on", EIO, 0, -1}, {"read", ESTALE, 0, -1},
-                 {"unreadable", 0, 0, -1}, {"blind", EIO, 0, -1}};
+                 {"unreadable", 0, 0, -1}, {"closed", 0, 0, -1}, {"blind", EIO, 0, -1}};
     for (const std::string file : {"userconf.dat", "permanent.dat"})
     for (const auto& load : loads) {
         SCOPED_TRACE(file + ": " + load.step + " " + std::strerror(load.with) + (load.times < 0 ? ", every time" : ""));
@@ -788,20 +790,22 @@ TEST_F(CrashSafety, AStartSaysWhatItDoesWithEachFile) {
         g_RefusedPast = load.past, g_RefusedTimes = load.times;
         psys::set_safe_file_step_hook(RefuseAt);
         const bool givenBack = std::strcmp(load.step, "unreadable") == 0;
+        const bool refused = givenBack || std::strcmp(load.step, "closed") == 0;
         std::optional<qtest::UnreadableFile> closed;
-        if (givenBack) closed.emplace(at(file));
+        if (refused) closed.emplace(at(file));
         qtest::LogCapture log;
         EXPECT_EQ(config ? sessionsConfig.Load() : sessionsData.Load(SavePath(file)), load.times > 0);
-        closed.reset();
+        if (givenBack) closed.reset();
         sessionsConfig.m_AutoWaitTime = 5;
         sessionsData.SetReadedMessage(u"session", 1);
         // Read by the load, or by the permanent data's merge at its write.
         const bool read = load.times > 0 || (givenBack && !config);
         EXPECT_EQ(config ? sessionsConfig.Save() : sessionsData.Save(SavePath(file), true), read);
         psys::set_safe_file_step_hook(nullptr);
+        closed.reset();
         std::set<std::string> names;
         for (const auto& entry : fs::directory_iterator(dir_.path())) names.insert(entry.path().filename().string());
-        EXPECT_TRUE(!givenBack || log.Contains("読み込みも置き換えもしません(" + at(file))) << log.Text();
+        EXPECT_TRUE(!refused || log.Contains("読み込みも置き換えもしません(" + at(file))) << log.Text();
         if (read) {
             EXPECT_EQ(log.Lines().size(), givenBack ? 2u : 0u) << log.Text();
             EXPECT_TRUE(!givenBack || log.Contains("他のコピーが書き込んだ内容を合わせました(" + at(file))) << log.Text();
@@ -822,9 +826,9 @@ TEST_F(CrashSafety, AStartSaysWhatItDoesWithEachFile) {
         for (const std::string& name : names)
             if (!config && name.ends_with(".held")) beside = name;
         const std::string why = load.with == EIO ? ":Input/output error)" : ":Stale file handle)";
-        EXPECT_TRUE(givenBack || log.Contains("読み込めるまで置き換えません(" + at(file) + why)) << log.Text();
+        EXPECT_TRUE(refused || log.Contains("読み込めるまで置き換えません(" + at(file) + why)) << log.Text();
         EXPECT_TRUE(log.Contains("この内容を" + at(beside) + "に書き込みました")) << log.Text();
-        EXPECT_EQ(log.Lines().size(), config ? 2u : 3u) << log.Text();
+        EXPECT_EQ(log.Lines().size(), config || refused ? 2u : 3u) << log.Text();
         EXPECT_EQ(GxToUtf8(GxPersistFile::FailureForPlayer()),
                   config ? "読み込めないファイルを置き換えず、" + file + ".changedに保存しました"
                          : "読み込めないファイルを置き換えず、読み込めるようになったら合わせます");
@@ -1569,91 +1573,138 @@ TEST_F(CrashSafety, AFolderThatCannotBeWrittenFailsTheSaveWithAReason) {
 
 // ---- files that are not the player's, and why a save failed ------------------
 
-// Another user's file (root plants it: the player's folder lets no one else
-// write) or a file of the player's it may not read, at a game file's name, is
-// not the player's: not read (no link followed, not for its mark), not kept,
-// renamed or replaced; one line says whose it is and how to give it back,
-// once; a save of that name fails, with the reason the game shows. Run as
-// it says (sudo: by root), the command lets the player load and save again;
-// where root starts in root's own folder with the sticky bit no one is
-// named the player, and the file's own user reads it.
+// What stands at a game file's name that is not the player's to read or
+// replace (another user's, a file of the player's or of someone who counts
+// that this user may not read, root's in a folder where only a file's owner
+// may replace it) is not read (no link followed, not for its mark), kept,
+// renamed or replaced; one line says whose it is and gives the table's
+// command, once; a save of that name fails with the reason the game shows,
+// what it would have written over a file it may not read going beside it.
+// Each command, run as printed (by the player; by root where it begins with
+// sudo), in a folder whose name a shell must quote, gives the name back: the
+// player's next load and save work, and every byte of a user's who does not
+// count stays on the disk, at its name or where the command moved it. Where
+// no command is given the line says why, and where no player can be told
+// the file's own user reads it. So for the lock's names, which never hold a
+// player's data.
 TEST_F(CrashSafety, AFileThatIsNotThePlayersIsNeitherReadNorReplaced) {
     Play();
     const bool root = geteuid() == 0;
     qtest::TempDir outside;
-    enum class Stranger { Unreadable, OwnersUnreadable, OthersFile, OthersLink, OthersFolder, RootsFile };
-    const std::string unreadable = "読む権限のないファイルのため、読み込みも置き換えもしません(";
-    const std::string others = "他のユーザー(nobody)のファイルのため、読み込みも置き換えもしません(";
-    const struct {
-        Stranger plant;
+    fs::permissions(outside.path(), fs::perms(0755));
+    enum class Stand { File, Closed, Link, Fifo, Folder };
+    constexpr uid_t P = 65533, O = 65534;
+    constexpr gid_t G = 65530;
+    const std::string others = "他のユーザー(nobody)のファイル", closed = "読み込めないファイルを置き換えず";
+    const std::string none = "取り除くコマンドは示しません";
+    const struct Row {
         const char* what;
-        std::string line, reason, how;  // how: the command, up to the file as a shell takes it
-        // The save folder's folder in the test's, and as the command quotes
-        // it; that folder's mode and owner where set, and who plays (0: this
-        // process).
-        std::string in = {}, quoted = {};
-        mode_t mode = 0;
-        uid_t owner = 0, player = 0;
-    } plants[] = {
-        {Stranger::Unreadable, "a file of the player's it may not read", unreadable,
-         "読めないファイルがセーブファイルの名前にあります", "「chmod u+rw "},
-        {Stranger::Unreadable, "in a folder named with a space", unreadable, "読めないファイル", "「chmod u+rw ",
-         "My Games", "My Games"},
-        {Stranger::Unreadable, "in a folder named with a shell's marks", unreadable, "読めないファイル", "「chmod u+rw ",
-         "Tom's $HOME;(1)*", "Tom'\\''s $HOME;(1)*"},
-        // The folder's owner's, made before it shared the folder with this
-        // user: already the player's.
-        {Stranger::OwnersUnreadable, "a file of the folder's owner's it may not read", unreadable,
-         "読めないファイルがセーブファイルの名前にあります", "「chmod g+rw "},
-        {Stranger::OthersFile, "another user's file", others, "他のユーザー(nobody)のファイルがセーブファイルの名前にあります",
-         "「sudo chown root "},
-        // chown would give away the link's target, not the link.
-        {Stranger::OthersLink, "another user's link to a whole file", others, "他のユーザー(nobody)のファイル", "「sudo rm "},
-        {Stranger::OthersFolder, "another user's folder", others, "他のユーザー(nobody)のファイル", "「sudo rm -r "},
-        {Stranger::OthersFile, "another user's file in root's folder with the sticky bit", others,
-         "他のユーザー(nobody)のファイル", "「sudo rm ", "shared", "", 01777, 0, 65533},
-        {Stranger::RootsFile, "root's file from a start under sudo, there", unreadable, "読めないファイル", "「sudo rm ",
-         "shared", "", 01777, 0, 65533},
-        {Stranger::OthersFile, "a user's file there, for root's start", others, "他のユーザー(nobody)のファイル",
-         "このフォルダではプレイヤーが誰か決められないため", "shared", "", 01777},
+        Stand plant;
+        uid_t owner;  // the file's, its group and mode
+        gid_t group;
+        mode_t mode;
+        mode_t folderMode;  // the save folder's (0: the test's own), its owner and group
+        uid_t folderOwner;
+        gid_t folderGroup;
+        uid_t player;  // 0: this process
+        // The command's beginning, or what the line says where it gives none;
+        // the save's reason; whether the load, then the save, succeed before
+        // the command and after it.
+        std::string command, reason, before, after;
+        bool kept = false;  // every byte of what stood there stays
+        const char* lock = nullptr;  // the lock's name it stands at
+        uid_t afterAs = 0;          // who plays after, where not the player
+    } rows[] = {
+        {"a file of the player's it may not read", Stand::Closed, 0, 0, 0, 0, 0, 0, 0, "chmod u+rw ", closed, "nn", "yy"},
+        {"the same, in a folder named with a shell's marks", Stand::Closed, 0, 0, 0, 0, 0, 0, 0, "chmod u+rw ", closed,
+         "nn", "yy"},
+        {"the folder's owner's file it may not read, a folder of the group", Stand::File, O, O, 0600, 02770, O, G, P,
+         "sudo chgrp 65530 ", closed, "nn", "yy"},
+        {"a member's file it may not read there", Stand::File, O, G, 0600, 02770, 0, G, P, "sudo chgrp 65530 ", closed,
+         "nn", "yy"},
+        {"another user's file it may not read, a folder open to all", Stand::File, O, O, 0600, 0777, 0, 0, P,
+         "持ち主(nobody)に読み書きを許してもらってください", closed, "nn", "nn", true},
+        {"root's file from a start under sudo, root's folder with the sticky bit", Stand::File, 0, 0, 0600, 01777, 0, 0,
+         P, "sudo chown 65533 ", closed, "nn", "yy"},
+        {"root's file there that the player may read", Stand::File, 0, 0, 0644, 01777, 0, 0, P, "sudo chown 65533 ",
+         "他のユーザー(root)のファイルがセーブファイルの名前にあります", "yn", "yy"},
+        {"another user's file there", Stand::File, O, O, 0644, 01777, 0, 0, P, none, others, "nn", "nn", true},
+        {"another member's file, a folder of the group with the sticky bit", Stand::File, O, G, 0664, 03770, 0, G, P,
+         none, others, "nn", "nn", true},
+        {"another user's link to a whole file, root's folder with the sticky bit", Stand::Link, O, O, 0, 01777, 0, 0,
+         P, "sudo rm ", others, "nn", "ny", true},
+        {"another user's FIFO there", Stand::Fifo, O, O, 0644, 01777, 0, 0, P, "sudo rm ", others, "nn", "ny"},
+        {"another user's folder there", Stand::Folder, O, O, 0755, 01777, 0, 0, P, "sudo mv -T ", others, "nn", "ny",
+         true},
+        {"another user's file, the player's own folder", Stand::File, O, O, 0644, 0700, P, P, P, "mv -n -T ", others,
+         "nn", "ny", true},
+        {"a user's file, root's folder with the sticky bit, for root's start", Stand::File, O, O, 0644, 01777, 0, 0, 0,
+         "プレイヤーが誰か決められない", others, "nn", "yy", false, nullptr, O},
+        {"another user's next name of the lock, root's folder with the sticky bit", Stand::File, O, O, 0644, 01777, 0,
+         0, P, "sudo rm -f ", "", "nn", "yy", false, "instance.lock.1-2.next"},
+        {"another user's folder at the lock's name, the player's own folder", Stand::Folder, O, O, 0755, 0700, P, P, P,
+         "mv -T ", "", "nn", "yy", true, "instance.lock"},
     };
-    for (const auto& p : plants) {
-        if (p.plant != Stranger::Unreadable && !root) continue;
-        for (const Writer& w : Writers(p.in)) {
-            SCOPED_TRACE(std::string(w.file) + ", " + p.what);
+    for (const Row& row : rows) {
+        if (row.plant != Stand::Closed && !root) continue;
+        const std::string in = &row == rows ? "" : "Tom's $HOME;(1)*";
+        const fs::path folder = dir_.path() / in;
+        std::vector<Writer> writers = Writers(in);
+        if (row.lock) {
+            // What a start says of a lock's name that stays: the engine's line.
+            const std::string path = (folder / row.lock).string();
+            const auto free = [path] { return !fs::exists(fs::symlink_status(path)); };
+            writers = {{row.lock, free, [path, free] {
+                            GxWriteErrorLog(u"%s %s\n", GxFromUtf8(path), GxRefusedFileAdvice(GxFromUtf8(path)));
+                            GxPersistFile::SetFailureForPlayer({});
+                            return free();
+                        }}};
+        }
+        for (const Writer& w : writers) {
+            SCOPED_TRACE(std::string(w.file) + ", " + row.what);
             for (const auto& entry : fs::directory_iterator(dir_.path())) fs::remove_all(entry);
-            const fs::path folder = dir_.path() / p.in, file = folder / w.file;
+            const fs::path file = folder / w.file;
             fs::create_directories(folder);
-            // Another user's, which that user lets this one write into.
-            if (p.plant == Stranger::OwnersUnreadable) {
-                ASSERT_EQ(chown(dir_.path().c_str(), 65534, gid_t(-1)), 0);
-                ASSERT_EQ(chmod(dir_.path().c_str(), 0777), 0);
-            }
-            if (p.mode) {
+            if (row.folderMode) {
                 ASSERT_EQ(chmod(dir_.path().c_str(), 0711), 0);
-                ASSERT_EQ(chown(folder.c_str(), p.owner, p.owner), 0);
-                ASSERT_EQ(chmod(folder.c_str(), p.mode), 0);
+                ASSERT_EQ(chown(folder.c_str(), row.folderOwner, row.folderGroup), 0);
+                ASSERT_EQ(chmod(folder.c_str(), row.folderMode), 0);
             }
-            ASSERT_TRUE(w.save());
-            std::optional<qtest::UnreadableFile> closed;
-            switch (p.plant) {
-            case Stranger::Unreadable:
-            case Stranger::OwnersUnreadable: closed.emplace(file); break;
-            case Stranger::OthersFile: ASSERT_EQ(chown(file.c_str(), 65534, 65534), 0); break;
-            case Stranger::OthersLink:
-                fs::rename(file, outside.path() / "whole");
-                fs::create_symlink(outside.path() / "whole", file);
-                ASSERT_EQ(lchown(file.c_str(), 65534, 65534), 0);
+            if (row.lock) qtest::WriteText(file, "lock");
+            else ASSERT_TRUE(w.save());
+            // Where the bytes that must stay are.
+            fs::path bytesAt = file;
+            std::optional<qtest::UnreadableFile> unreadable;
+            switch (row.plant) {
+            case Stand::Closed: unreadable.emplace(file); break;
+            case Stand::File: break;
+            case Stand::Link:
+                fs::rename(file, bytesAt = outside.path() / w.file);
+                fs::create_symlink(bytesAt, file);
                 break;
-            case Stranger::OthersFolder:
+            case Stand::Fifo:
                 fs::remove(file);
-                fs::create_directory(file);
-                ASSERT_EQ(chown(file.c_str(), 65534, 65534), 0);
+                ASSERT_EQ(mkfifo(file.c_str(), 0644), 0);
+                bytesAt.clear();
                 break;
-            case Stranger::RootsFile: ASSERT_EQ(chown(file.c_str(), 0, 0), 0); break;
+            case Stand::Folder:
+                fs::rename(file, folder / "inside");
+                fs::create_directory(file);
+                fs::rename(folder / "inside", bytesAt = file / "inside");
+                break;
             }
-            struct stat was {};
+            if (row.plant != Stand::Closed) {
+                ASSERT_EQ(lchown(file.c_str(), row.owner, row.group), 0);
+                if (row.plant != Stand::Link) {
+                    ASSERT_EQ(chmod(file.c_str(), row.mode), 0);
+                }
+            }
+            struct stat was {}, bytesWere {};
             lstat(file.c_str(), &was);
+            lstat(bytesAt.c_str(), &bytesWere);
+            const auto bytes = bytesAt.empty() ? std::vector<unsigned char>() : qtest::ReadBytes(bytesAt);
+            // Held, so that no file made later takes its number.
+            const int held = open(bytesAt.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
             // A load, then a save, by the player or the user given: whether
             // each succeeded, then the lines of each and the reason it gave.
             const auto play = [&](uid_t as) {
@@ -1666,36 +1717,48 @@ TEST_F(CrashSafety, AFileThatIsNotThePlayersIsNeitherReadNorReplaced) {
                     }
                     return done + said;
                 };
-                return as ? qtest::SaidAsUser(as, as, {}, run) : run();
+                return as ? qtest::SaidAsUser(as, as, {G}, run) : run();
             };
-            const std::string said = play(p.player), load = said.substr(0, said.rfind("\n>")),
+            const std::string said = play(row.player), load = said.substr(0, said.rfind("\n>")),
                               save = said.substr(load.size());
-            EXPECT_TRUE(said.starts_with("nn")) << said;
-            EXPECT_NE(load.find(p.line + file.string()), std::string::npos) << said;
+            EXPECT_TRUE(said.starts_with(row.before)) << said;
+            const std::string named = file.string() + (row.reason == closed ? ":" : ")");
+            EXPECT_TRUE(row.lock || said.find(named) != std::string::npos) << said;
             EXPECT_TRUE(load.ends_with("|")) << "a load is no failed write: " << said;
-            // The file as a shell takes it, in the command that gives it back.
-            const std::string word =
-                p.quoted.empty() ? file.string() : "'" + dir_.str() + "/" + p.quoted + "/" + w.file + "'";
-            const std::string how = p.how.starts_with("「") ? p.how + word + "」" : p.how;
-            EXPECT_NE(load.find(how), std::string::npos) << said;
-            EXPECT_NE(save.find(p.reason), std::string::npos) << said;
-            EXPECT_EQ(save.find(how), std::string::npos) << "said again: " << said;
-            if (!p.player) {
+            EXPECT_NE(save.find(row.reason), std::string::npos) << said;
+            // The command, between the brackets of the one line said.
+            const size_t from = said.find("「"), to = said.find("」", from);
+            const std::string command = to == std::string::npos ? "" : said.substr(from + 3, to - from - 3);
+            EXPECT_TRUE(command.empty() ? said.find(row.command) != std::string::npos : command.starts_with(row.command))
+                << said;
+            EXPECT_EQ(said.find("「", to), std::string::npos) << "said again: " << said;
+            if (!row.player) {
                 EXPECT_EQ(psys::mark_of_file(file.string()), "");
             }
             struct stat now {};
             lstat(file.c_str(), &now);
             EXPECT_TRUE(now.st_ino == was.st_ino && now.st_mode == was.st_mode && now.st_uid == was.st_uid);
-            closed.reset();
-            std::vector<std::string> names;
-            for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
-            EXPECT_EQ(names, std::vector<std::string>{w.file});
-            if (p.how.starts_with("「sudo ")) {
-                EXPECT_EQ(std::system((p.how.substr(std::strlen("「sudo ")) + word).c_str()), 0);
-                EXPECT_EQ(play(p.player).substr(0, 2), fs::exists(file) ? "yy" : "ny") << "given back";
-            } else if (!p.how.starts_with("「")) {
-                EXPECT_EQ(play(65534).substr(0, 2), "yy") << "read by its user";
+            // But for what the save would have written over a file it may
+            // not read, beside it.
+            EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()),
+                      row.reason == closed ? 2 : 1);
+            if (!command.empty()) {
+                // sudo: root runs what follows.
+                const auto shell = [&] { return std::system(("sudo() { \"$@\"; }; " + command).c_str()) == 0 ? 0 : 1; };
+                const bool asRoot = command.starts_with("sudo ") || !row.player;
+                EXPECT_EQ(asRoot ? shell() : qtest::AsUser(row.player, row.player, {G}, shell), 0) << command;
             }
+            EXPECT_EQ(play(row.afterAs ? row.afterAs : row.player).substr(0, 2), row.after) << command;
+            unreadable.reset();
+            bool stays = !row.kept;
+            for (const fs::path& under : {folder, outside.path()})
+                for (const auto& entry : fs::recursive_directory_iterator(under)) {
+                    struct stat st {};
+                    stays = stays || (lstat(entry.path().c_str(), &st) == 0 && st.st_ino == bytesWere.st_ino &&
+                                      qtest::ReadBytes(entry.path()) == bytes);
+                }
+            EXPECT_TRUE(stays) << "every byte of the other user's stays";
+            if (held >= 0) close(held);
             ASSERT_EQ(chown(dir_.path().c_str(), geteuid(), gid_t(-1)), 0);
             fs::permissions(dir_.path(), fs::perms::owner_all);
         }
