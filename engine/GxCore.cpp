@@ -23,6 +23,7 @@
 #include "game/SeqSystem.h"
 #include "graphics/GxGraphics.h"
 #include "graphics/GxGraphicsTypes.h"
+#include "io/GxRefusedFile.h"
 #include "media/movie/GxMovie.h"
 #include "media/sound/GxAudio.h"
 #include "media/sound/GxSound.h"
@@ -89,8 +90,12 @@ bool GxCore::RefuseIfRunningCopy(const psys::instance_lock& lock, bool taken, co
     }
     // Only a running copy refuses the start; a lock that cannot be had at
     // all costs the guard, not the game (the saves then keep aside what
-    // another copy wrote since they were read).
-    GxWriteErrorLog(failedLine, GxFromUtf8(lock.failure()));
+    // another copy wrote since they were read). Where a file at the lock's
+    // names keeps every start so, the line says whose it is and what clears
+    // it without losing anything of anyone's.
+    const GxString advice = lock.standing().empty() ? GxString() : GxRefusedFileAdvice(GxFromUtf8(lock.standing()));
+    GxWriteErrorLog(u"%s%s%s\n", GxFormat(failedLine, GxFromUtf8(lock.failure())), advice.empty() ? u"" : u"。",
+                    advice);
     return false;
 }
 
@@ -142,7 +147,7 @@ bool GxCore::Initialize() {
     m_SystemConfig->LoadDeveloperSettings();
 
     if (RefuseIfRunningCopy(m_InstanceLock, m_InstanceLock.acquire(GxToUtf8(m_SystemConfig->m_AppTitle)),
-                            u"Error/GxCore Single Instance Lock Failed(%s)\n")) {
+                            u"Error/GxCore Single Instance Lock Failed(%s)")) {
         m_SystemConfig.reset();
         return false;
     }
@@ -154,7 +159,7 @@ bool GxCore::Initialize() {
     // whichever runtime folder or user the title's lock saw.
     const GxString lockedFolder = m_SaveDir.empty() ? workingFolder : m_SaveDir;
     const bool exclusive = m_SaveFolderLock.acquire_folder(GxToNativePath(lockedFolder));
-    if (RefuseIfRunningCopy(m_SaveFolderLock, exclusive, u"Error/GxCore Save Folder Lock Failed(%s)\n")) {
+    if (RefuseIfRunningCopy(m_SaveFolderLock, exclusive, u"Error/GxCore Save Folder Lock Failed(%s)")) {
         m_SystemConfig.reset();
         m_InstanceLock.release();
         return false;

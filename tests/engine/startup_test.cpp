@@ -527,6 +527,21 @@ TEST_F(Startup, AStartSettlesAsFarAsItsLockReaches) {
         core.Finalize();
         const std::string log = ReadUtf16File(save / "error.log");
         EXPECT_EQ(log.find("GxCore/セーブフォルダをロックできないため") != std::string::npos, !row.everyCopySees) << log;
+        // The lock's line gives what clears the folder standing at its name,
+        // moved aside whole; run as given, the next start holds the lock.
+        const size_t line = log.find("Save Folder Lock Failed"), from = log.find("「", line),
+                     to = log.find("」", from);
+        ASSERT_EQ(to == std::string::npos, row.everyCopySees) << log;
+        if (!row.everyCopySees) {
+            const std::string command = log.substr(from + 3, to - from - 3);
+            ASSERT_EQ(std::system(command.c_str()), 0) << command;
+            EXPECT_TRUE(command.find("mv -T ") != std::string::npos && !fs::is_directory(save / "instance.lock"))
+                << command;
+            GxCore again;
+            ASSERT_TRUE(StartCapturing(again).started);
+            again.Finalize();
+            EXPECT_EQ(ReadUtf16File(save / "error.log").find("Lock Failed", to), std::string::npos) << command;
+        }
         for (const char* name : {"gamedata004.gd", "gamedata002.gd", "gamedata002.gd.damaged", "error.log",
                                  "debug.log", "device.log", "userconf.dat", "permanent.dat", "instance.lock"})
             if (!row.saveFolder) fs::remove(save / name);
