@@ -738,9 +738,7 @@ whole_read read_whole(const std::string& path, uint64_t limit) {
     return got;
 }
 
-namespace {
-
-std::string name_of(unsigned id, bool group) {
+std::string name_of_id(unsigned id, bool group) {
     char buffer[4096];
     if (group) {
         struct group gr {}, *found = nullptr;
@@ -752,20 +750,17 @@ std::string name_of(unsigned id, bool group) {
     return std::to_string(id);
 }
 
-} // namespace
-
 name_at_hand at_hand(const std::string& path) {
     name_at_hand hand;
     const uid_t me = ::geteuid();
     hand.root = me == 0;
-    hand.user = name_of(me, false);
-    const size_t slash = path.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    hand.user = name_of_id(me, false);
+    const std::string folder = parent_of(path);
     struct stat dir {}, st {};
     if (::stat(folder.c_str(), &dir) == 0) {
         hand.folder_mine = hand.root || dir.st_uid == me;
         hand.sticky = dir.st_mode & S_ISVTX;
-        hand.folder_group = name_of(dir.st_gid, true);
+        hand.folder_group = name_of_id(dir.st_gid, true);
         const int n = ::getgroups(0, nullptr);
         std::vector<gid_t> groups(size_t(std::max(n, 0)));
         if (n > 0 && ::getgroups(n, groups.data()) < 0) groups.clear();
@@ -781,7 +776,7 @@ name_at_hand at_hand(const std::string& path) {
     hand.uid = st.st_uid;
     hand.gid = st.st_gid;
     hand.mine = st.st_uid == me;
-    hand.owner = name_of(st.st_uid, false);
+    hand.owner = name_of_id(st.st_uid, false);
     hand.readable = ::faccessat(AT_FDCWD, path.c_str(), R_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) == 0;
     hand.movable = ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0 &&
                    (!hand.sticky || hand.folder_mine || st.st_uid == me);

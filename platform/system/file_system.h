@@ -268,6 +268,9 @@ struct name_at_hand {
     bool in_folder_group = false;
 };
 name_at_hand at_hand(const std::string& path);
+// The name of a user (or, with group, a group) as the databases give it, or
+// its number.
+std::string name_of_id(unsigned id, bool group = false);
 
 // ---- for tests ----------------------------------------------------------------
 

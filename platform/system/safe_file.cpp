@@ -12,7 +12,6 @@
 #include <fcntl.h>
 #include <map>
 #include <mutex>
-#include <pwd.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <tuple>
@@ -305,13 +304,6 @@ bool same_bytes(const std::string& a, const std::string& b, unsigned long long l
     if (fa >= 0) ::close(fa);
     if (fb >= 0) ::close(fb);
     return same;
-}
-
-std::string user_of(unsigned uid) {
-    struct passwd pw {}, *found = nullptr;
-    char buffer[4096];
-    if (::getpwuid_r(uid_t(uid), &pw, buffer, sizeof buffer, &found) == 0 && found) return pw.pw_name;
-    return std::to_string(uid);
 }
 
 // ---- marks --------------------------------------------------------------------
@@ -843,7 +835,7 @@ standing_file look_at(const std::string& path) {
         }
     }
     if (s.what != stranger::kind::none) {
-        s.user = user_of(s.uid);
+        s.user = name_of_id(s.uid);
         return found;
     }
     if (!opened) {
@@ -876,7 +868,7 @@ bool may_take(const std::string& path) {
 
 std::string player_name(const std::string& folder) {
     struct stat st {};
-    return ::stat(folder_key(folder).c_str(), &st) == 0 ? user_of(st.st_uid) : std::string();
+    return ::stat(folder_key(folder).c_str(), &st) == 0 ? name_of_id(st.st_uid) : std::string();
 }
 
 // ---- held files and kept names ------------------------------------------------
