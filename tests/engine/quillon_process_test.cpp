@@ -666,11 +666,12 @@ private:
 // A box on show holds up no end the desktop asks for: SIGTERM (a logout, a
 // service manager) takes the first-start box down with the engine, zenity's
 // and SDL's own where no dialog program is installed (the lock shim takes its
-// call, and its box is never clicked), SDL's box of a second copy too, and
-// ends a game whose settings could not be saved at its end (here another
-// user's file at their name) within seconds, said in error.log instead of in
-// a box that would wait for a click. Each box is shown in the lines the game
-// broke it into, which the dialog does not wrap again.
+// call, and its box is never clicked), within two seconds, and SDL's own
+// process that draws it with it; SIGKILL takes SDL's box of a second copy and
+// its drawer down too. SIGTERM ends a game whose settings could not be saved
+// at its end (here another user's file at their name) within seconds, said in
+// error.log instead of in a box that would wait for a click. Each box is shown
+// in the lines the game broke it into, which the dialog does not wrap again.
 TEST_F(QuillonProcess, ABoxIsShownInItsOwnLinesAndGoesWithTheEngine) {
     if (access("/usr/bin/zenity", X_OK) != 0) GTEST_SKIP() << "zenity is not installed";
     VirtualDisplay display;
@@ -703,10 +704,10 @@ TEST_F(QuillonProcess, ABoxIsShownInItsOwnLinesAndGoesWithTheEngine) {
             ASSERT_EQ(chown((save / "userconf.dat").c_str(), 65534, 65534), 0);
         }
         const pid_t pid = Start(game_, "run.out", sdl ? noDialog : env);
-        pid_t box = 0;
+        pid_t box = 0, drawer = 0;
         std::string shown;
         const auto boxUp = [&] {
-            if (sdl) return !(shown = ReadText(sdlBox)).empty() && (box = ChildOf(pid), true);
+            if (sdl) return !(shown = ReadText(sdlBox)).empty() && (box = ChildOf(pid)) && (drawer = ChildOf(box));
             shown = (box = ChildOf(pid)) ? qtest::ProcessFile(box, "cmdline") : "";
             return shown.starts_with(std::string("zenity\0", 7));
         };
@@ -716,10 +717,12 @@ TEST_F(QuillonProcess, ABoxIsShownInItsOwnLinesAndGoesWithTheEngine) {
                                  : first            ? "Quillon Sample\0既に起動中です"s
                                                     : "Quillon Sample\0"s + lines;
         EXPECT_TRUE(atTheEnd || shown.find(want) != std::string::npos) << shown;
-        ASSERT_EQ(kill(pid, SIGTERM), 0);
-        EXPECT_NE(Finish(pid, seconds(20)), -1) << "the engine outlived its end by twenty seconds";
-        EXPECT_TRUE(!box || Eventually([&] { return qtest::ProcessGone(box); }, seconds(10))) << "the box outlived it";
-        if (box && !qtest::ProcessGone(box)) kill(box, SIGKILL);
+        ASSERT_EQ(kill(pid, first ? SIGKILL : SIGTERM), 0);
+        EXPECT_NE(Finish(pid, seconds(sdl ? 2 : 20)), -1) << "the engine outlived its end";
+        for (const pid_t p : {box, drawer}) {
+            EXPECT_TRUE(!p || Eventually([&] { return qtest::ProcessGone(p); }, seconds(10))) << "the box outlived it";
+            if (p && !qtest::ProcessGone(p)) kill(p, SIGKILL);
+        }
         if (first) Quit(first);
         EXPECT_TRUE(!atTheEnd || (ReadUtf16File(save / "error.log").find("userconf.dat") != std::string::npos &&
                                   ReadText(temp_.path() / "run.out").find("設定の保存に失敗しました") != std::string::npos));

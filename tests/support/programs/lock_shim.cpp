@@ -37,13 +37,16 @@
 //   QUILLON_SHIM_BOX=F          SDL's own message box shows nothing: its
 //                               caption, a NUL and its text are written to
 //                               F (whole, by a rename), and it stays up,
-//                               never clicked, until its process ends
+//                               never clicked, until its process ends;
+//                               drawn, as SDL's is on X11, by a child
+//                               process that it waits for
 #include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -199,10 +202,18 @@ extern "C" int SDL_ShowSimpleMessageBox(unsigned flags, const char* title, const
     static const auto next = Next<int (*)(unsigned, const char*, const char*, void*)>("SDL_ShowSimpleMessageBox");
     const char* file = std::getenv("QUILLON_SHIM_BOX");
     if (!file) return next(flags, title, message, window);
-    const std::string shown = std::string(title) + '\0' + message, part = std::string(file) + ".part";
-    const int fd = open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-    const bool written = fd >= 0 && write(fd, shown.data(), shown.size()) == ssize_t(shown.size());
-    if (fd >= 0) close(fd);
-    if (!written || rename(part.c_str(), file) != 0) return -1;
-    for (;;) pause();
+    const pid_t drawer = fork();
+    if (drawer == 0) {
+        const std::string shown = std::string(title) + '\0' + message, part = std::string(file) + ".part";
+        const int fd = open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+        const bool written = fd >= 0 && write(fd, shown.data(), shown.size()) == ssize_t(shown.size());
+        if (fd >= 0) close(fd);
+        if (written && rename(part.c_str(), file) == 0) {
+            for (;;) pause();
+        }
+        _exit(1);
+    }
+    while (drawer > 0 && waitpid(drawer, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    return -1;
 }
