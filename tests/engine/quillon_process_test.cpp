@@ -656,6 +656,8 @@ public:
             WaitExit(pid_, seconds(10));
         }
     }
+    // Gone at once, as at a logout that ends the display first.
+    void Kill() const { kill(pid_, SIGKILL); }
     const std::string& name() const { return name_; }
 
 private:
@@ -663,16 +665,27 @@ private:
     std::string name_;
 };
 
+// Whether a process has a file open whose path ends so.
+bool HasOpen(pid_t pid, const std::string& ending) {
+    std::error_code error;
+    for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error))
+        if (fs::read_symlink(fd.path(), error).string().ends_with(ending)) return true;
+    return false;
+}
+
 // A box on show holds up no end the desktop asks for: SIGTERM (a logout, a
 // service manager) takes the first-start box down with the engine, zenity's
 // and SDL's own where no dialog program is installed (the lock shim takes its
-// call, and its box is never clicked), within two seconds, and SDL's own
-// process that draws it with it; SIGKILL takes SDL's box of a second copy and
-// its drawer down too. SIGTERM ends a game whose settings could not be saved
-// at its end (here another user's file at their name) within seconds, said in
-// error.log instead of in a box that would wait for a click. Each box is shown
-// in the lines the game broke it into, which the dialog does not wrap again.
-TEST_F(QuillonProcess, ABoxIsShownInItsOwnLinesAndGoesWithTheEngine) {
+// call, its box never clicked and drawn by a process of its own) within two
+// seconds, with what draws it; SIGKILL takes SDL's box of a second copy down
+// too. SIGTERM ends a game whose settings could not be saved at its end (here
+// another user's file at their name) within seconds, said in error.log instead
+// of in a box that would wait for a click. Each box is shown in the lines the
+// game broke it into, which the dialog does not wrap again. A display that
+// goes away under the title ends the game at once (status 1), what was
+// unlocked written and why said in error.log; where Xlib keeps its own end
+// (exit) the game ends all the same, waiting on nothing already gone.
+TEST_F(QuillonProcess, ABoxIsShownInItsOwnLinesAndGoesWithTheEngineAndTheEngineWithItsDisplay) {
     if (access("/usr/bin/zenity", X_OK) != 0) GTEST_SKIP() << "zenity is not installed";
     VirtualDisplay display;
     if (display.name().empty()) GTEST_SKIP() << "Xvfb is not installed";
@@ -685,6 +698,32 @@ TEST_F(QuillonProcess, ABoxIsShownInItsOwnLinesAndGoesWithTheEngine) {
     EnvChanges noDialog = WithShim(env, "QUILLON_SHIM_BOX", sdlBox.string());
     noDialog["PATH"] = (temp_.path() / "no-programs").string();
     const std::string lines = "インストールフォルダにセーブフォルダ\n[QuillonSample_SAVE]を作成しました。";
+    // Without the opening movie, which holds the title back for seconds.
+    const fs::path still = temp_.path() / "still", stillSave = still / "QuillonSample_SAVE";
+    std::string error;
+    ASSERT_TRUE(qtest::CopySampleGame(still, false, &error)) << error;
+    fs::create_directories(stillSave);
+    for (const bool xlibsOwnEnd : {false, true}) {
+        SCOPED_TRACE(xlibsOwnEnd ? "a display lost, Xlib keeping its own end" : "a display lost");
+        VirtualDisplay lost;
+        ASSERT_FALSE(lost.name().empty());
+        EnvChanges lostEnv = xlibsOwnEnd ? WithShim(env, "QUILLON_SHIM_XLIB", "own") : env;
+        lostEnv["DISPLAY"] = lost.name();
+        // What the sanitizers find in the destructors exit() runs is not Xlib's status.
+        if (xlibsOwnEnd) lostEnv["ASAN_OPTIONS"] = *lostEnv["ASAN_OPTIONS"] + ":exitcode=66";
+        fs::remove(stillSave / "permanent.dat");
+        const pid_t pid = Start(still, "lost.out", lostEnv);
+        // The title's music plays.
+        ASSERT_TRUE(Eventually([&] { return HasOpen(pid, "/bgms/title.ogg"); }, seconds(30)))
+            << ReadText(temp_.path() / "lost.out");
+        lost.Kill();
+        EXPECT_EQ(Finish(pid, seconds(5)), 1) << "-1: the game outlived its display";
+        if (xlibsOwnEnd) continue;
+        EXPECT_TRUE(fs::exists(stillSave / "permanent.dat"));
+        EXPECT_NE(ReadUtf16File(stillSave / "error.log").find("Error/GxCore Display Lost(" + lost.name() + ")"),
+                  std::string::npos)
+            << ReadUtf16File(stillSave / "error.log");
+    }
     enum { kFirstStart, kFirstStartWithoutZenity, kSecondCopyWithoutZenity, kAtTheEnd };
     for (const int pass : {kFirstStart, kFirstStartWithoutZenity, kSecondCopyWithoutZenity, kAtTheEnd}) {
         SCOPED_TRACE((std::vector<std::string>{"the first-start box", "SDL's first-start box", "SDL's box of a second copy",

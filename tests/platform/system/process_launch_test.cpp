@@ -79,16 +79,17 @@ TEST(RunTied, TheProgramEndsWithItsStarter) {
         int status = -2;
         std::thread waiter([&] {
             waiterId = pid_t(syscall(SYS_gettid));
-            status = psys::run_tied({"sh", "-c", "sleep 60 & echo $! > '" + startedFile + "'.new && mv '" + startedFile +
-                                                    "'.new '" + startedFile + "' && wait"});
+            status = psys::run_tied({"sh", "-c", "sleep 60 & echo $! > '" + startedFile + "'; wait"});
         });
         const auto polling = [&] {
             std::ifstream at("/proc/self/task/" + std::to_string(waiterId.load()) + "/syscall");
             long number = -1;
             return waiterId.load() != 0 && (at >> number) && (number == SYS_poll || number == SYS_ppoll);
         };
+        pid_t started = 0;
+        const auto running = [&] { return bool(std::ifstream(startedFile) >> started); };
         const bool waits = qtest::Eventually(polling, std::chrono::seconds(20)) &&
-                           qtest::Eventually([&] { return std::ifstream(startedFile).good(); }, std::chrono::seconds(20));
+                           qtest::Eventually(running, std::chrono::seconds(20));
         // This thread's own, which the waiting one never takes.
         raise(SIGTERM);
         waiter.join();
