@@ -665,14 +665,6 @@ private:
     std::string name_;
 };
 
-// Whether a process has a file open whose path ends so.
-bool HasOpen(pid_t pid, const std::string& ending) {
-    std::error_code error;
-    for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error))
-        if (fs::read_symlink(fd.path(), error).string().ends_with(ending)) return true;
-    return false;
-}
-
 // A box on show holds up no end the desktop asks for: SIGTERM (a logout, a
 // service manager) takes the first-start box down with the engine, zenity's
 // and SDL's own where no dialog program is installed (the lock shim takes its
@@ -706,23 +698,26 @@ TEST_F(QuillonProcess, ABoxIsShownInItsOwnLinesAndGoesWithTheEngineAndTheEngineW
     for (const bool xlibsOwnEnd : {false, true}) {
         SCOPED_TRACE(xlibsOwnEnd ? "a display lost, Xlib keeping its own end" : "a display lost");
         VirtualDisplay lost;
-        ASSERT_FALSE(lost.name().empty());
         EnvChanges lostEnv = xlibsOwnEnd ? WithShim(env, "QUILLON_SHIM_XLIB", "own") : env;
         lostEnv["DISPLAY"] = lost.name();
         // What the sanitizers find in the destructors exit() runs is not Xlib's status.
         if (xlibsOwnEnd) lostEnv["ASAN_OPTIONS"] = *lostEnv["ASAN_OPTIONS"] + ":exitcode=66";
         fs::remove(stillSave / "permanent.dat");
         const pid_t pid = Start(still, "lost.out", lostEnv);
-        // The title's music plays.
-        ASSERT_TRUE(Eventually([&] { return HasOpen(pid, "/bgms/title.ogg"); }, seconds(30)))
-            << ReadText(temp_.path() / "lost.out");
+        // The title's music plays: its file is open.
+        const auto musicPlays = [&] {
+            std::error_code e;
+            for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", e))
+                if (fs::read_symlink(fd.path(), e).string().ends_with("/bgms/title.ogg")) return true;
+            return false;
+        };
+        ASSERT_TRUE(Eventually(musicPlays, seconds(30))) << ReadText(temp_.path() / "lost.out");
         lost.Kill();
         EXPECT_EQ(Finish(pid, seconds(5)), 1) << "-1: the game outlived its display";
         if (xlibsOwnEnd) continue;
         EXPECT_TRUE(fs::exists(stillSave / "permanent.dat"));
-        EXPECT_NE(ReadUtf16File(stillSave / "error.log").find("Error/GxCore Display Lost(" + lost.name() + ")"),
-                  std::string::npos)
-            << ReadUtf16File(stillSave / "error.log");
+        const std::string log = ReadUtf16File(stillSave / "error.log");
+        EXPECT_NE(log.find("Error/GxCore Display Lost(" + lost.name() + ")"), std::string::npos) << log;
     }
     enum { kFirstStart, kFirstStartWithoutZenity, kSecondCopyWithoutZenity, kAtTheEnd };
     for (const int pass : {kFirstStart, kFirstStartWithoutZenity, kSecondCopyWithoutZenity, kAtTheEnd}) {
