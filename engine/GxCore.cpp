@@ -33,9 +33,12 @@
 #include "platform/system/file_system.h"
 #include "platform/system/safe_file.h"
 #include "platform/window/event_pump.h"
+#include "platform/window/window.h"
 #include "ui/GxUIManage.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdlib>
 
 namespace {
 
@@ -54,6 +57,26 @@ void OnDeviceQuit(int exitCode) {
 // The core takes no part in device loss and reset.
 void OnDeviceEvent(u32, u32) {}
 
+// Nothing can be drawn or asked once the display is gone (its X server ended,
+// as at a logout that ends the display before the game): the settings and what
+// the player unlocked are written as at an ending signal, without asking, and
+// the window system then ends the process. A save that fails has said why in
+// error.log.
+void OnDisplayLost(const char* display) {
+    GxWriteErrorLog(u"Error/GxCore Display Lost(%s)\n", GxFromUtf8(display));
+    if (!g_RunningCore || !g_RunningCore->IsStarted()) return;
+    GxUserConfig::Get()->Save();
+    GxUserDataPerman* perman = GxUserDataPerman::Get();
+    perman->Save(perman->GetFilePath(), true);
+}
+
+// Set when exit() runs while a core holds what it started: a library giving
+// up on the process, as Xlib does at a lost display where its end could not
+// be taken over.
+std::atomic<bool> g_ExitRuns{false};
+
+void NoteExit() { g_ExitRuns = true; }
+
 } // namespace
 
 GxCore* GxCore::GetInstance() {
@@ -64,8 +87,11 @@ GxCore* GxCore::GetInstance() {
 GxCore::GxCore() = default;
 
 // A core that was started and never finalised (a test that stops early, an
-// exception out of Run) ends the one way every core ends.
+// exception out of Run) ends the one way every core ends. Under exit() the
+// statics made after the core, which that end and the core's members would
+// use, are gone by now: the process ends here instead, as it stands.
 GxCore::~GxCore() {
+    if (m_Holding && g_ExitRuns) std::_Exit(1);
     if (m_Holding) Finalize();
 }
 
@@ -173,6 +199,9 @@ bool GxCore::Initialize() {
 
     // From here every way out of start-up, and the destructor, finalises.
     m_Holding = true;
+    // Registered after the core was made, so run before its destructor.
+    static const bool exitNoted = std::atexit(NoteExit) == 0;
+    (void)exitNoted;
     m_UserConfig = std::make_unique<GxUserConfig>(this);
     GxUserConfig::Set(m_UserConfig.get());
     m_WindowCreated = m_WindowActive = m_Started = m_Quit = false;
@@ -236,6 +265,7 @@ bool GxCore::Initialize() {
         Finalize();
         return false;
     }
+    pwin::on_display_lost(OnDisplayLost);
 
     // A device that does not start has said why; nothing after this point
     // could draw, so start-up ends here too.

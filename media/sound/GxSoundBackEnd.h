@@ -9,6 +9,7 @@
 #include "base/GxVector.h"
 #include "media/sound/GxSoundCache.h"
 #include "media/sound/GxSoundPlayerCore.h"
+#include "platform/audio/output_device.h"
 
 #include <list>
 #include <memory>
@@ -21,6 +22,11 @@ public:
     static constexpr u32 kMaxOneShots = 16;
     // The same file does not start again as a one-shot within this time.
     static constexpr u32 kOneShotRepeatMs = 4;
+
+    // The process's output is made before the module, so that it goes after
+    // it: the players of a module still up when the process ends by exit() (a
+    // library giving up) stop while the mixer their voices lock stands.
+    GxSoundBackEnd() { paudio::output_device::instance(); }
 
     GxMutex m_Lock;
     bool m_Ready = false;

@@ -17,6 +17,10 @@ void render_callback(void* user, Uint8* stream, int bytes) {
 
 } // namespace
 
+// The list of wake events that pump settles is made before the device, and
+// so goes after it and after every user of the device made later.
+output_device::output_device() { wake_event::settle_all(); }
+
 output_device& output_device::instance() {
     static output_device device;
     return device;

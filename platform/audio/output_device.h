@@ -53,7 +53,7 @@ public:
     void service();
 
 private:
-    output_device() = default;
+    output_device();
     bool open_sdl();
     void close_sdl();
 

@@ -26,6 +26,35 @@ void on_ending_signal(int sig) {
     errno = saved;
 }
 
+// Whether the group this process is in was started to be its own; a child
+// it forks inherits the answer, and ends that group too.
+std::atomic<bool> g_own_group{false};
+
+void end_with_group(int sig) {
+    struct sigaction fallback {};
+    fallback.sa_handler = SIG_DFL;
+    sigemptyset(&fallback.sa_mask);
+    ::sigaction(sig, &fallback, nullptr);
+    // Blocked while this runs, the signal ends this process once it returns.
+    if (g_own_group.load()) ::kill(0, sig);
+    else ::raise(sig);
+}
+
+// Sets the handler of each ending signal that stands at its default.
+void handle_ending_signals(void (*handler)(int)) {
+    for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
+        struct sigaction current {};
+        if (::sigaction(sig, nullptr, &current) != 0) continue;
+        // Ignored (nohup), someone else's, or ours already.
+        if ((current.sa_flags & SA_SIGINFO) || current.sa_handler != SIG_DFL) continue;
+        struct sigaction caught {};
+        caught.sa_handler = handler;
+        sigemptyset(&caught.sa_mask);
+        caught.sa_flags = SA_RESTART;
+        ::sigaction(sig, &caught, nullptr);
+    }
+}
+
 } // namespace
 
 void catch_ending_signals() {
@@ -36,17 +65,12 @@ void catch_ending_signals() {
             g_wake_read.store(wake[0]);
         }
     }
-    for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
-        struct sigaction current {};
-        if (::sigaction(sig, nullptr, &current) != 0) continue;
-        // Ignored (nohup), someone else's, or ours already.
-        if ((current.sa_flags & SA_SIGINFO) || current.sa_handler != SIG_DFL) continue;
-        struct sigaction handler {};
-        handler.sa_handler = on_ending_signal;
-        sigemptyset(&handler.sa_mask);
-        handler.sa_flags = SA_RESTART;
-        ::sigaction(sig, &handler, nullptr);
-    }
+    handle_ending_signals(on_ending_signal);
+}
+
+void end_group_at_ending_signal() {
+    g_own_group.store(::getpgrp() == ::getpid());
+    handle_ending_signals(end_with_group);
 }
 
 int ending_signal() { return g_last.load(); }

@@ -20,4 +20,11 @@ bool take_ending_signal();
 // caught, and stays so; -1 before catch_ending_signals.
 int ending_signal_fd();
 
+// In a program a tied run started (run_tied), which leads a process group of
+// its own: from now on an ending signal, the tie's SIGTERM among them, ends
+// the whole group, so that what this process starts (before or after this
+// call) goes with it, and the process ends as by the signal. Where the process
+// leads no group it ends alone. A signal ignored stays ignored, as above.
+void end_group_at_ending_signal();
+
 } // namespace psys

@@ -96,7 +96,9 @@ bool ended(pid_t child) {
 }
 
 // Waits until the child ends or an ending signal is caught, and then ends the
-// child too: SIGTERM, and SIGKILL where it outlives two seconds.
+// child's process group too, whatever it started there (SDL's box draws in a
+// process of its own): SIGTERM, and SIGKILL where the child outlives two
+// seconds.
 void end_at_ending_signal(pid_t child) {
     const int exit_fd = static_cast<int>(::syscall(SYS_pidfd_open, child, 0));
     // Without pidfds (a kernel before 5.3) the child is looked at ten times a
@@ -104,12 +106,12 @@ void end_at_ending_signal(pid_t child) {
     const int pace = exit_fd < 0 ? 100 : -1;
     while (!ended(child)) {
         if (ending_signal() != 0) {
-            ::kill(child, SIGTERM);
+            ::kill(-child, SIGTERM);
             for (int tenth = 0; tenth < 20 && !ended(child); ++tenth) {
                 pollfd exit{exit_fd, POLLIN, 0};
                 ::poll(&exit, 1, 100);
             }
-            if (!ended(child)) ::kill(child, SIGKILL);
+            if (!ended(child)) ::kill(-child, SIGKILL);
             break;
         }
         pollfd watched[2] = {{exit_fd, POLLIN, 0}, {ending_signal_fd(), POLLIN, 0}};
@@ -118,9 +120,9 @@ void end_at_ending_signal(pid_t child) {
     if (exit_fd >= 0) ::close(exit_fd);
 }
 
-// Runs the program as a child and waits for it. A tied child is ended by the
-// system when the calling thread or this process goes, and has its standard
-// streams on /dev/null.
+// Runs the program as a child and waits for it. A tied child leads a process
+// group of its own, is ended by the system when the calling thread or this
+// process goes, and has its standard streams on /dev/null.
 exit_status spawn_and_wait(const std::vector<std::string>& argv, bool tied) {
     exit_status out;
     if (argv.empty() || argv[0].empty()) return out;
@@ -144,6 +146,9 @@ exit_status spawn_and_wait(const std::vector<std::string>& argv, bool tied) {
             ::prctl(PR_SET_PDEATHSIG, SIGTERM);
             // The parent may have gone before the tie was made.
             if (::getppid() != parent) ::_exit(126);
+            // Done before the exec, which the parent waits for: the group
+            // stands before anything could be sent to it.
+            ::setpgid(0, 0);
             const int devnull = ::open("/dev/null", O_RDWR);
             if (devnull >= 0) {
                 ::dup2(devnull, STDIN_FILENO);

@@ -28,9 +28,11 @@ exit_status run_and_wait(const std::vector<std::string>& argv);
 
 // Runs argv[0] (looked up in PATH) with its standard streams on /dev/null and
 // waits for it. The program is tied to the calling thread: the system ends it
-// (SIGTERM) when that thread or this process goes, however it goes, and so
-// does this wait once an ending signal is caught (catch_ending_signals), so a
-// dialog never outlives the engine that showed it nor holds up its end.
+// (SIGTERM) when that thread or this process goes, however it goes, and this
+// wait ends it once an ending signal is caught (catch_ending_signals), with
+// the process group it leads, so a dialog never outlives the engine that
+// showed it nor holds up its end. (A program that starts processes of its own
+// passes the tie on with end_group_at_ending_signal.)
 // Returns the exit status, 128 + the signal that ended it, or -1 when it could
 // not be started.
 int run_tied(const std::vector<std::string>& argv);

@@ -114,6 +114,10 @@ int message_box_process(int argc, char** argv) {
         g_boxes_of_our_own.store(true);
         return -1;
     }
+    // Ended by the engine at an ending signal, or by the tie when the engine
+    // goes, this process takes SDL's own with it: on X11 SDL draws the box in
+    // a child process and waits for it.
+    psys::end_group_at_ending_signal();
     return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, argv[2], argv[3], nullptr) == 0 ? 0 : 1;
 }
 

@@ -7,10 +7,49 @@
 #include <SDL.h>
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <dlfcn.h>
+#include <unistd.h>
 
 namespace pwin {
 
 std::string window::error_;
+
+namespace {
+
+// Xlib's display, never looked into, and its I/O error handler's types.
+struct x_display;
+using x_io_error_handler = int (*)(x_display*);
+using x_set_io_error_handler = x_io_error_handler (*)(x_io_error_handler);
+
+std::atomic<void (*)(const char*)> g_display_lost{nullptr};
+
+int end_at_display_lost(x_display*) {
+    static std::atomic<bool> ending{false};
+    if (ending.exchange(true)) {
+        for (;;) ::pause();
+    }
+    const char* name = std::getenv("DISPLAY");
+    if (const auto handler = g_display_lost.load()) handler(name ? name : "");
+    ::_exit(1);
+}
+
+// Xlib is SDL's, linked with it or loaded by it on its own: looked up where
+// it already is, never loaded here.
+void take_over_display_loss() {
+    if (void* set = ::dlsym(RTLD_DEFAULT, "XSetIOErrorHandler")) {
+        reinterpret_cast<x_set_io_error_handler>(set)(end_at_display_lost);
+    } else if (void* xlib = ::dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD)) {
+        if ((set = ::dlsym(xlib, "XSetIOErrorHandler"))) reinterpret_cast<x_set_io_error_handler>(set)(end_at_display_lost);
+        ::dlclose(xlib);
+    }
+}
+
+} // namespace
+
+void on_display_lost(void (*handler)(const char* display)) { g_display_lost.store(handler); }
 
 placement place_window(int client_width, int client_height, int screen_width, int screen_height,
                        int frame_width, int frame_height, bool windowed) {
@@ -61,6 +100,8 @@ bool window::create(const window_config& config) {
         video_started_ = false;
         return false;
     }
+
+    if (std::strcmp(driver, "x11") == 0) take_over_display_loss();
 
     int screen_w = config.width, screen_h = config.height;
     screen_size(screen_w, screen_h);

@@ -107,6 +107,17 @@ void set_cursor_shape(int index);
 int cursor_shape();
 // Frees the cursors made for set_cursor_shape (at shutdown).
 void release_cursors();
+
+// What happens when the X display the windows are on goes away (its server
+// ended, as at a logout that ends the display before the game): the handler,
+// where one is set, runs on the thread that found it, told the display's name,
+// and the process then ends at once with status 1, running no destructors.
+// Xlib's own answer would be exit(), whose destructors of statics meet threads
+// and locks left in the middle of their work. A second thread that finds it
+// meanwhile waits for the first to end the process. Taken over from Xlib
+// once a window opens on X11.
+void on_display_lost(void (*handler)(const char* display));
+
 // What the shutdown (discard_events, release_cursors) leaves of the window
 // system's own state, as at start: the shape back to the arrow and the cursor
 // shown, the buttons injected as held and the last error forgotten. Windows

@@ -656,6 +656,8 @@ public:
             WaitExit(pid_, seconds(10));
         }
     }
+    // Gone at once, as at a logout that ends the display first.
+    void Kill() const { kill(pid_, SIGKILL); }
     const std::string& name() const { return name_; }
 
 private:
@@ -666,12 +668,16 @@ private:
 // A box on show holds up no end the desktop asks for: SIGTERM (a logout, a
 // service manager) takes the first-start box down with the engine, zenity's
 // and SDL's own where no dialog program is installed (the lock shim takes its
-// call, and its box is never clicked), SDL's box of a second copy too, and
-// ends a game whose settings could not be saved at its end (here another
-// user's file at their name) within seconds, said in error.log instead of in
-// a box that would wait for a click. Each box is shown in the lines the game
-// broke it into, which the dialog does not wrap again.
-TEST_F(QuillonProcess, ABoxIsShownInItsOwnLinesAndGoesWithTheEngine) {
+// call, its box never clicked and drawn by a process of its own) within two
+// seconds, with what draws it; SIGKILL takes SDL's box of a second copy down
+// too. SIGTERM ends a game whose settings could not be saved at its end (here
+// another user's file at their name) within seconds, said in error.log instead
+// of in a box that would wait for a click. Each box is shown in the lines the
+// game broke it into, which the dialog does not wrap again. A display that
+// goes away under the title ends the game at once (status 1), what was
+// unlocked written and why said in error.log; where Xlib keeps its own end
+// (exit) the game ends all the same, waiting on nothing already gone.
+TEST_F(QuillonProcess, ABoxIsShownInItsOwnLinesAndGoesWithTheEngineAndTheEngineWithItsDisplay) {
     if (access("/usr/bin/zenity", X_OK) != 0) GTEST_SKIP() << "zenity is not installed";
     VirtualDisplay display;
     if (display.name().empty()) GTEST_SKIP() << "Xvfb is not installed";
@@ -684,6 +690,35 @@ TEST_F(QuillonProcess, ABoxIsShownInItsOwnLinesAndGoesWithTheEngine) {
     EnvChanges noDialog = WithShim(env, "QUILLON_SHIM_BOX", sdlBox.string());
     noDialog["PATH"] = (temp_.path() / "no-programs").string();
     const std::string lines = "インストールフォルダにセーブフォルダ\n[QuillonSample_SAVE]を作成しました。";
+    // Without the opening movie, which holds the title back for seconds.
+    const fs::path still = temp_.path() / "still", stillSave = still / "QuillonSample_SAVE";
+    std::string error;
+    ASSERT_TRUE(qtest::CopySampleGame(still, false, &error)) << error;
+    fs::create_directories(stillSave);
+    for (const bool xlibsOwnEnd : {false, true}) {
+        SCOPED_TRACE(xlibsOwnEnd ? "a display lost, Xlib keeping its own end" : "a display lost");
+        VirtualDisplay lost;
+        EnvChanges lostEnv = xlibsOwnEnd ? WithShim(env, "QUILLON_SHIM_XLIB", "own") : env;
+        lostEnv["DISPLAY"] = lost.name();
+        // What the sanitizers find in the destructors exit() runs is not Xlib's status.
+        if (xlibsOwnEnd) lostEnv["ASAN_OPTIONS"] = *lostEnv["ASAN_OPTIONS"] + ":exitcode=66";
+        fs::remove(stillSave / "permanent.dat");
+        const pid_t pid = Start(still, "lost.out", lostEnv);
+        // The title's music plays: its file is open.
+        const auto musicPlays = [&] {
+            std::error_code e;
+            for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", e))
+                if (fs::read_symlink(fd.path(), e).string().ends_with("/bgms/title.ogg")) return true;
+            return false;
+        };
+        ASSERT_TRUE(Eventually(musicPlays, seconds(30))) << ReadText(temp_.path() / "lost.out");
+        lost.Kill();
+        EXPECT_EQ(Finish(pid, seconds(5)), 1) << "-1: the game outlived its display";
+        if (xlibsOwnEnd) continue;
+        EXPECT_TRUE(fs::exists(stillSave / "permanent.dat"));
+        const std::string log = ReadUtf16File(stillSave / "error.log");
+        EXPECT_NE(log.find("Error/GxCore Display Lost(" + lost.name() + ")"), std::string::npos) << log;
+    }
     enum { kFirstStart, kFirstStartWithoutZenity, kSecondCopyWithoutZenity, kAtTheEnd };
     for (const int pass : {kFirstStart, kFirstStartWithoutZenity, kSecondCopyWithoutZenity, kAtTheEnd}) {
         SCOPED_TRACE((std::vector<std::string>{"the first-start box", "SDL's first-start box", "SDL's box of a second copy",
@@ -703,10 +738,10 @@ TEST_F(QuillonProcess, ABoxIsShownInItsOwnLinesAndGoesWithTheEngine) {
             ASSERT_EQ(chown((save / "userconf.dat").c_str(), 65534, 65534), 0);
         }
         const pid_t pid = Start(game_, "run.out", sdl ? noDialog : env);
-        pid_t box = 0;
+        pid_t box = 0, drawer = 0;
         std::string shown;
         const auto boxUp = [&] {
-            if (sdl) return !(shown = ReadText(sdlBox)).empty() && (box = ChildOf(pid), true);
+            if (sdl) return !(shown = ReadText(sdlBox)).empty() && (box = ChildOf(pid)) && (drawer = ChildOf(box));
             shown = (box = ChildOf(pid)) ? qtest::ProcessFile(box, "cmdline") : "";
             return shown.starts_with(std::string("zenity\0", 7));
         };
@@ -716,10 +751,12 @@ TEST_F(QuillonProcess, ABoxIsShownInItsOwnLinesAndGoesWithTheEngine) {
                                  : first            ? "Quillon Sample\0既に起動中です"s
                                                     : "Quillon Sample\0"s + lines;
         EXPECT_TRUE(atTheEnd || shown.find(want) != std::string::npos) << shown;
-        ASSERT_EQ(kill(pid, SIGTERM), 0);
-        EXPECT_NE(Finish(pid, seconds(20)), -1) << "the engine outlived its end by twenty seconds";
-        EXPECT_TRUE(!box || Eventually([&] { return qtest::ProcessGone(box); }, seconds(10))) << "the box outlived it";
-        if (box && !qtest::ProcessGone(box)) kill(box, SIGKILL);
+        ASSERT_EQ(kill(pid, first ? SIGKILL : SIGTERM), 0);
+        EXPECT_NE(Finish(pid, seconds(sdl ? 2 : 20)), -1) << "the engine outlived its end";
+        for (const pid_t p : {box, drawer}) {
+            EXPECT_TRUE(!p || Eventually([&] { return qtest::ProcessGone(p); }, seconds(10))) << "the box outlived it";
+            if (p && !qtest::ProcessGone(p)) kill(p, SIGKILL);
+        }
         if (first) Quit(first);
         EXPECT_TRUE(!atTheEnd || (ReadUtf16File(save / "error.log").find("userconf.dat") != std::string::npos &&
                                   ReadText(temp_.path() / "run.out").find("設定の保存に失敗しました") != std::string::npos));

@@ -67,7 +67,9 @@ TEST(RunTied, TheProgramEndsWithItsStarter) {
 
     // And with an ending signal the starter takes on another thread than the
     // one that waits in poll (a game's box, the signal taken by its audio
-    // thread), which nothing else wakes before the program ends.
+    // thread), which nothing else wakes before the program ends; what the
+    // program started goes with it (SDL's box draws in a process of its own).
+    const std::string startedFile = dir.str() + "/started";
     const pid_t catcher = fork();
     ASSERT_GE(catcher, 0);
     if (catcher == 0) {
@@ -77,14 +79,17 @@ TEST(RunTied, TheProgramEndsWithItsStarter) {
         int status = -2;
         std::thread waiter([&] {
             waiterId = pid_t(syscall(SYS_gettid));
-            status = psys::run_tied({"sleep", "60"});
+            status = psys::run_tied({"sh", "-c", "sleep 60 & echo $! > '" + startedFile + "'; wait"});
         });
         const auto polling = [&] {
             std::ifstream at("/proc/self/task/" + std::to_string(waiterId.load()) + "/syscall");
             long number = -1;
             return waiterId.load() != 0 && (at >> number) && (number == SYS_poll || number == SYS_ppoll);
         };
-        const bool waits = qtest::Eventually(polling, std::chrono::seconds(20));
+        pid_t started = 0;
+        const auto running = [&] { return bool(std::ifstream(startedFile) >> started); };
+        const bool waits = qtest::Eventually(polling, std::chrono::seconds(20)) &&
+                           qtest::Eventually(running, std::chrono::seconds(20));
         // This thread's own, which the waiting one never takes.
         raise(SIGTERM);
         waiter.join();
@@ -92,6 +97,11 @@ TEST(RunTied, TheProgramEndsWithItsStarter) {
     }
     EXPECT_EQ(qtest::WaitExit(catcher, std::chrono::seconds(20)), 0)
         << "2: the wait was never seen in poll; 1: not ended by the signal; -1: the wait slept through it";
+    pid_t started = 0;
+    ASSERT_TRUE(std::ifstream(startedFile) >> started);
+    EXPECT_TRUE(qtest::Eventually([&] { return qtest::ProcessGone(started); }, std::chrono::seconds(10)))
+        << "what the program started outlived it";
+    if (!qtest::ProcessGone(started)) kill(started, SIGKILL);
 }
 
 } // namespace

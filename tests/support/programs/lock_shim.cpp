@@ -38,12 +38,15 @@
 //                               caption, a NUL and its text are written to
 //                               F (whole, by a rename), and it stays up,
 //                               never clicked, until its process ends
+//   QUILLON_SHIM_XLIB=own       Xlib keeps its own end at a display lost
+//                               (exit), whatever handler is set instead
 #include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -199,10 +202,21 @@ extern "C" int SDL_ShowSimpleMessageBox(unsigned flags, const char* title, const
     static const auto next = Next<int (*)(unsigned, const char*, const char*, void*)>("SDL_ShowSimpleMessageBox");
     const char* file = std::getenv("QUILLON_SHIM_BOX");
     if (!file) return next(flags, title, message, window);
+    // Drawn, as SDL's is on X11, by a child process it waits for.
+    if (const pid_t drawer = fork(); drawer != 0) {
+        while (drawer > 0 && waitpid(drawer, nullptr, 0) < 0 && errno == EINTR) {
+        }
+        return -1;
+    }
     const std::string shown = std::string(title) + '\0' + message, part = std::string(file) + ".part";
     const int fd = open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
     const bool written = fd >= 0 && write(fd, shown.data(), shown.size()) == ssize_t(shown.size());
     if (fd >= 0) close(fd);
-    if (!written || rename(part.c_str(), file) != 0) return -1;
+    if (!written || rename(part.c_str(), file) != 0) _exit(1);
     for (;;) pause();
+}
+
+extern "C" void* XSetIOErrorHandler(void* handler) {
+    static const auto next = Next<void* (*)(void*)>("XSetIOErrorHandler");
+    return Is("QUILLON_SHIM_XLIB", "own") || !next ? nullptr : next(handler);
 }
