@@ -180,6 +180,14 @@ bool GxCore::Initialize() {
 
     m_Title = m_SystemConfig->m_AppTitle;
     MakeSaveFolder();
+    // Asked to end while the first start's box was up (a logout): nothing is
+    // played or unlocked yet, so start-up ends here rather than opening the
+    // game only to close it.
+    if (psys::ending_signal() != 0) {
+        m_SystemConfig.reset();
+        m_InstanceLock.release();
+        return false;
+    }
     // Two copies on one save folder would each write back only what they
     // hold: a second copy is refused before it writes anything there,
     // whichever runtime folder or user the title's lock saw.

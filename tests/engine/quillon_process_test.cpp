@@ -753,6 +753,8 @@ TEST_F(QuillonProcess, ABoxIsShownInItsOwnLinesAndGoesWithTheEngineAndTheEngineW
         EXPECT_TRUE(atTheEnd || shown.find(want) != std::string::npos) << shown;
         ASSERT_EQ(kill(pid, first ? SIGKILL : SIGTERM), 0);
         EXPECT_NE(Finish(pid, seconds(sdl ? 2 : 20)), -1) << "the engine outlived its end";
+        // Ended at the first start's box, it opens no window and no device only to close them.
+        EXPECT_TRUE(first || atTheEnd || !fs::exists(save / "device.log")) << "start-up went on past its end";
         for (const pid_t p : {box, drawer}) {
             EXPECT_TRUE(!p || Eventually([&] { return qtest::ProcessGone(p); }, seconds(10))) << "the box outlived it";
             if (p && !qtest::ProcessGone(p)) kill(p, SIGKILL);
