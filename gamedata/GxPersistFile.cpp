@@ -227,13 +227,21 @@ bool GxPersistFile::RefuseStranger(const GxString& path, const GxChar* who, Know
     return false;
 }
 
+namespace {
+
+// The reason a save gives where another user's file holds its name.
+GxString OthersFileReason(const std::string& user) {
+    return GxFormat(u"他のユーザー(%s)のファイルがセーブファイルの名前にあります", GxFromUtf8(user));
+}
+
+} // namespace
+
 void GxPersistFile::SayRefused(const GxString& path, const psys::stranger& s, const GxChar* who, KnownFiles* known,
                                bool writing) {
     if (!known || known->FirstRefusal(path)) GxLogRefusedFile(who, path, s);
-    const GxString user = GxFromUtf8(s.user);
     if (writing)
         SetFailureForPlayer(s.what == psys::stranger::kind::others
-                                ? GxFormat(u"他のユーザー(%s)のファイルがセーブファイルの名前にあります", user)
+                                ? OthersFileReason(s.user)
                                 : GxString(u"読めないファイルがセーブファイルの名前にあります"));
 }
 
@@ -530,7 +538,7 @@ private:
         for (const psys::held_file& h : file.take_held())
             GxWriteErrorLog(u"%s/置き換えるはずだったファイルを%sのまま残しました\n", who_, GxFromUtf8(h.path));
         GxPersistFile::SetFailureForPlayer(
-            unreplaceable ? GxFormat(u"他のユーザー(%s)のファイルがセーブファイルの名前にあります", GxFromUtf8(hand.owner))
+            unreplaceable ? OthersFileReason(hand.owner)
                           : GxPersistFile::ReasonForPlayer(file.failed_step(), file.error_number(), file.placed()),
             stands);
         KeepCarried();

@@ -90,11 +90,6 @@ GxString ShellWord(const GxString& path) {
     return quoted + u"'";
 }
 
-std::string FolderOf(const std::string& native) {
-    const size_t slash = native.find_last_of('/');
-    return slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : native.substr(0, slash);
-}
-
 unsigned NameKind(const GxString& path) {
     const GxString name = path.substr(path.find_last_of(u'/') + 1);
     if (name == u"instance.lock" || (name.starts_with(u"instance.lock.") && name.ends_with(u".next"))) return kLock;
@@ -105,9 +100,8 @@ unsigned NameKind(const GxString& path) {
 
 // The advice for what stands at path (unreadable: a look found it closed to
 // this user), "" where nothing stands there now.
-GxString Advise(const GxString& path, bool unreadable) {
-    const std::string native = GxToNativePath(path), folder = FolderOf(native);
-    const psys::name_at_hand hand = psys::at_hand(native);
+GxString Advise(const GxString& path, const psys::name_at_hand& hand, bool unreadable) {
+    const std::string& folder = hand.folder;
     using kind = psys::name_at_hand::kind;
     if (hand.what == kind::none) return {};
     const unsigned folderKind = !psys::player_of_folder(folder).known ? kUntold
@@ -159,7 +153,7 @@ GxString Advise(const GxString& path, bool unreadable) {
 } // namespace
 
 void GxLogRefusedFile(const GxChar* who, const GxString& path, const psys::stranger& s) {
-    const GxString how = Advise(path, s.what == psys::stranger::kind::unreadable);
+    const GxString how = Advise(path, psys::at_hand(GxToNativePath(path)), s.what == psys::stranger::kind::unreadable);
     if (s.what == psys::stranger::kind::others) {
         GxWriteErrorLog(u"%s/他のユーザー(%s)のファイルのため、読み込みも置き換えもしません(%s)。%s\n", who,
                         GxFromUtf8(s.user), path, how);
@@ -172,11 +166,12 @@ void GxLogRefusedFile(const GxChar* who, const GxString& path, const psys::stran
 void GxLogUnreplaceableFile(const GxChar* who, const GxString& path) {
     const psys::name_at_hand hand = psys::at_hand(GxToNativePath(path));
     GxWriteErrorLog(u"%s/他のユーザー(%s)のファイルのため、置き換えられません(%s)。%s\n", who, GxFromUtf8(hand.owner), path,
-                    Advise(path, false));
+                    Advise(path, hand, false));
 }
 
 GxString GxRefusedFileAdvice(const GxString& path) {
-    const GxString how = Advise(path, false);
+    const psys::name_at_hand hand = psys::at_hand(GxToNativePath(path));
+    const GxString how = Advise(path, hand, false);
     if (how.empty()) return how;
-    return GxFormat(u"%sのファイルです。%s", GxFromUtf8(psys::at_hand(GxToNativePath(path)).owner), how);
+    return GxFormat(u"%sのファイルです。%s", GxFromUtf8(hand.owner), how);
 }

@@ -755,7 +755,7 @@ name_at_hand at_hand(const std::string& path) {
     const uid_t me = ::geteuid();
     hand.root = me == 0;
     hand.user = name_of_id(me, false);
-    const std::string folder = parent_of(path);
+    const std::string& folder = hand.folder = parent_of(path);
     struct stat dir {}, st {};
     if (::stat(folder.c_str(), &dir) == 0) {
         hand.folder_mine = hand.root || dir.st_uid == me;

@@ -262,6 +262,7 @@ struct name_at_hand {
     bool movable = false;
     bool root = false;
     std::string user;  // this process's user's name
+    std::string folder;  // the folder it stands in
     bool folder_mine = false;
     bool sticky = false;
     std::string folder_group;  // the folder's group's name, or its number
