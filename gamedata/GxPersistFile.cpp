@@ -62,7 +62,12 @@ bool GxPersistFile::KnownFiles::Unjudged(const GxString& path) const {
     if (IsUnread(path)) return false;
     const std::string native = GxToNativePath(path);
     psys::file_status now;
-    if (!psys::status_of(native, &now)) return false;
+    switch (psys::look_status(native, &now)) {
+    case psys::standing::absent: return false;
+    // Something may stand there: the check's read tells, or holds it unread.
+    case psys::standing::unknown: return true;
+    case psys::standing::present: break;
+    }
     const auto it = m_Seen.find(path);
     // One another copy wrote since this holder saw the path is kept as
     // changed, whatever it holds.
@@ -239,10 +244,11 @@ GxString OthersFileReason(const std::string& user) {
 void GxPersistFile::SayRefused(const GxString& path, const psys::stranger& s, const GxChar* who, KnownFiles* known,
                                bool writing) {
     if (!known || known->FirstRefusal(path)) GxLogRefusedFile(who, path, s);
+    using kind = psys::stranger::kind;
     if (writing)
-        SetFailureForPlayer(s.what == psys::stranger::kind::others
-                                ? OthersFileReason(s.user)
-                                : GxString(u"読めないファイルがセーブファイルの名前にあります"));
+        SetFailureForPlayer(s.what == kind::others       ? OthersFileReason(s.user)
+                            : s.what == kind::unreadable ? GxString(u"読めないファイルがセーブファイルの名前にあります")
+                                                         : GxString(u"読み込めないファイルがセーブファイルの名前にあります"));
 }
 
 namespace {
@@ -318,7 +324,7 @@ public:
             if (!settled) return false;
             if (!again) {
                 GxPersistFile::SetFailureForPlayer({});
-                DropBeside();
+                DropBeside(path_);
                 return true;
             }
         }
@@ -327,8 +333,9 @@ public:
 private:
     // The temporary file, made where what stands at the name is the
     // player's: what is not is neither read nor taken, and said. A file of
-    // someone who counts that this user may not read (his own at mode 000)
-    // is one this write cannot read (closed_): what it holds goes beside it.
+    // someone who counts that this user may not read (his own at mode 000),
+    // or no file at all (his folder), is one this write cannot read
+    // (closed_): what it holds goes beside it.
     bool Open(psys::safe_file& file) {
         if (file.open(native_, true)) {
             if (known_) known_->ClearRefusal(path_);
@@ -337,7 +344,7 @@ private:
         if (file.found().refused.what != psys::stranger::kind::none) {
             KeepCarried();
             GxPersistFile::SayRefused(path_, file.found().refused, who_, known_, true);
-            closed_ = known_ && file.found().refused.what == psys::stranger::kind::unreadable;
+            closed_ = known_ && file.found().refused.what != psys::stranger::kind::others;
             if (closed_) {
                 known_->MarkNotRead(path_);
                 return false;
@@ -432,12 +439,19 @@ private:
     // "<name>.changed", or, for a file that merges (the permanent data), to
     // a held name of its own, which the next load that reads the file
     // merges (a start hands it over), so that what this session added
-    // reaches the file however long it stays unreadable now. The one this
-    // holder wrote beside before holds nothing this one lacks, and goes. A
-    // save with a thumbnail cannot go so, and fails. Either way the write
-    // fails, with why.
+    // reaches the file however long it stays unreadable now. A "changed"
+    // file this holder wrote there before, as it stands, is written again
+    // in its place: one file holds the session's latest, under the name the
+    // line before gave. A held one holds nothing the new one lacks, and
+    // goes. A save with a thumbnail cannot go so, and fails. Either way the
+    // write fails, with why.
     bool WriteBeside(bool binary, const char* magic, const std::function<bool(GxContentWriterBase&)>& body) {
         KeepCarried();
+        GxString beside = merge_ ? GxString() : OwnBeside();
+        if (!beside.empty()) {
+            if (!PersistWrite(beside, who_, known_, {}, nullptr, {}).Run(binary, magic, body, {})) return false;
+            return SaidBeside(beside);
+        }
         std::string kept;
         for (u32 n = 1; !merge_ && kept.empty() && n <= GxPersistFile::kMaxChangedFiles; ++n) {
             const std::string name = GxToNativePath(GxPersistFile::KeptFilePath(path_, n, u"changed"));
@@ -458,19 +472,23 @@ private:
             GxPersistFile::SetFailureForPlayer(u"書き込む内容を用意できませんでした");
             return false;
         }
-        const GxString beside = GxFromUtf8(file.set_aside(kept));
+        beside = GxFromUtf8(file.set_aside(kept));
         if (beside.empty()) {
             GxPersistFile::LogFailedWrite(who_, path_, file);
             GxPersistFile::SetFailureForPlayer(GxPersistFile::ReasonForPlayer(file.failed_step(), file.error_number()));
             return false;
         }
         known_->Wrote(beside, file.written(), file.mark());
-        DropBeside();
+        DropBeside(beside);
         known_->WroteBeside(path_, beside);
+        return SaidBeside(beside);
+    }
+    // The write beside, said; false, as the write fails. The held name a
+    // later write replaces is not named.
+    bool SaidBeside(const GxString& beside) {
         if (merge_) {
-            GxWriteErrorLog(u"%s/ファイルを読み込めないため置き換えず、この内容を%sに書き込みました。"
-                            u"読み込めるようになった起動で合わせます(%s)\n",
-                            who_, beside, path_);
+            GxWriteErrorLog(u"%s/ファイルを読み込めないため置き換えず、この内容を読み込めるようになった起動で合わせます(%s)\n",
+                            who_, path_);
             GxPersistFile::SetFailureForPlayer(u"読み込めないファイルを置き換えず、読み込めるようになったら合わせます");
         } else {
             GxWriteErrorLog(u"%s/ファイルを読み込めないため置き換えず、この内容を%sに書き込みました(%s)\n", who_, beside,
@@ -481,19 +499,27 @@ private:
         return false;
     }
 
-    // Once a write stands at the name, what this holder wrote beside the
-    // file it could not read there holds nothing the new file lacks: it
-    // goes, where it stands as it was written.
-    void DropBeside() {
+    // What this holder wrote beside the file at the name it could not read,
+    // where that stands as it was written ("" otherwise).
+    GxString OwnBeside() const {
         const GxString beside = known_->Beside(path_);
-        if (beside.empty()) return;
-        known_->WroteBeside(path_, {});
         const std::string native = GxToNativePath(beside);
         psys::file_status now;
-        if (!psys::status_of(native, &now) || known_->ChangedSince(beside, &now, native)) return;
-        GxWriteDebugLog(u"%s/読み込めなかったファイルの横に書き込んだ内容を、ファイルに書き込めたため削除しました(%s)\n", who_,
+        return !beside.empty() && psys::status_of(native, &now) && !known_->ChangedSince(beside, &now, native)
+                   ? beside
+                   : GxString();
+    }
+
+    // Once a later write holds all of it (at the name, or beside it again
+    // under a held name), what this holder wrote beside the file it could
+    // not read goes, where it stands as it was written.
+    void DropBeside(const GxString& holder) {
+        const GxString beside = OwnBeside();
+        known_->WroteBeside(path_, {});
+        if (beside.empty() || beside == holder) return;
+        GxWriteDebugLog(u"%s/読み込めなかったファイルの横に書き込んだ内容は%sにもあるため削除しました(%s)\n", who_, holder,
                         beside);
-        psys::remove_file(native);
+        psys::remove_file(GxToNativePath(beside));
     }
 
     // Writes the header and the body; false, said and the file abandoned,

@@ -40,8 +40,9 @@ public:
     class KnownFiles {
     public:
         // A file whose bytes were read and would not load (or not read whole,
-        // for it is no file the game could have written: too large, a
-        // folder, a FIFO): the next write keeps it as damaged.
+        // for it is larger than any the game writes): the next write keeps
+        // it as damaged. A folder or a FIFO is no file to keep: it is
+        // refused, as another user's file is.
         void MarkUnread(const GxString& path) { m_Unread.insert(path); }
         bool IsUnread(const GxString& path) const { return m_Unread.count(path) != 0; }
         void ClearUnread(const GxString& path) { m_Unread.erase(path); }
@@ -194,7 +195,8 @@ public:
     // naming it (under who, or by the reader). An open or a read that fails
     // is tried again (psys::read_whole); a file that still cannot be read is
     // marked not read, and one line says it is not replaced. A file that is
-    // another user's or that the player may not read is not read at all,
+    // another user's or that the player may not read, or a folder or FIFO
+    // at the name, is not read at all,
     // and marked not read: one line (once per known) says whose it is and
     // how to give it back. known sees the file as it stood.
     // notRead, when given, is set when a file stands at the path whose bytes

@@ -205,18 +205,15 @@ bool GxSaveSlot::Save(GxUserData& userData, const GxString& saveDir, s32 fileNum
                 return true;
             }
             // What is not the player's at the thumbnail's name is neither
-            // read nor taken: the slot stays as it was.
-            if (thumb.found().refused.what != psys::stranger::kind::none) {
-                GxPersistFile::SayRefused(thumbPath, thumb.found().refused, u"GxSaveSlot::Save", &known, true);
-                GxWriteErrorLog(u"GxSaveSlot::Save/サムネイルを書き込めませんでした(%s:%s)\n", thumbPath,
-                                GxPersistFile::FailureForPlayer());
-                return false;
-            }
-            GxWriteErrorLog(u"GxSaveSlot::Save/サムネイルを書き込めませんでした(%s:%s)\n", thumbPath, GxFromUtf8(error));
-            GxPersistFile::SetFailureForPlayer(thumb.error().empty()
-                                                   ? GxString(u"サムネイルを作れませんでした")
-                                                   : GxPersistFile::ReasonForPlayer(thumb.failed_step(),
-                                                                                    thumb.error_number()));
+            // read nor taken. Either way the slot stays as it was.
+            const bool refused = thumb.found().refused.what != psys::stranger::kind::none;
+            if (refused) GxPersistFile::SayRefused(thumbPath, thumb.found().refused, u"GxSaveSlot::Save", &known, true);
+            else
+                GxPersistFile::SetFailureForPlayer(
+                    thumb.error().empty() ? GxString(u"サムネイルを作れませんでした")
+                                          : GxPersistFile::ReasonForPlayer(thumb.failed_step(), thumb.error_number()));
+            GxWriteErrorLog(u"GxSaveSlot::Save/サムネイルを書き込めないため、セーブしませんでした(%s:%s)\n", thumbPath,
+                            refused ? GxPersistFile::FailureForPlayer() : GxFromUtf8(error));
             return false;
         }, thumbPath);
     // A save that took its name, though its write failed after, still goes

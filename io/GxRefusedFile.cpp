@@ -33,7 +33,8 @@ struct Advice {
     // Only where this user is a member of the folder's group.
     bool member;
     Command command;
-    // %s: the command, or, where there is none, the file's owner.
+    // %s: the command, or, where there is none, the file's owner (the line
+    // names him already where the words do not).
     const GxChar* words;
 };
 
@@ -58,19 +59,21 @@ constexpr Advice kAdvice[] = {
     {kUntold, kAnyone, kRegular, kGameFile, false, Command::None,
      u"このフォルダではプレイヤーが誰か決められないため、持ち主を変えるコマンドは示せません"
      u"(%sのデータなら、そのユーザーとしてsudoを付けずに起動すれば読み込みます)"},
-    // Made by a start under sudo for whoever started it.
-    {kOwnFolder | kSticky, kRoot, kRegular, kGameFile, false, Command::ChownToMe,
+    // Made by a start under sudo: in his own folder, for him.
+    {kOwnFolder, kRoot, kRegular, kGameFile, false, Command::ChownToMe,
      u"sudoを付けた起動が作ったrootのファイルです。中身をこのユーザーのものにするには「%s」を実行してください"},
     // Every member of the folder's group counts there: the file is opened
     // to them all, and stays its owner's.
-    {kOwnFolder | kShared, kRoot | kCounts, kClosed, kGameFile, true, Command::OpenToGroup,
+    {kOwnFolder, kRoot | kCounts, kClosed, kGameFile, true, Command::OpenToGroup,
      u"フォルダのグループで読み書きできるようにするには「%s」を実行してください"},
     {kOwnFolder | kShared, kRoot | kCounts, kClosed, kGameFile, false, Command::None,
      u"読めるようにするには、持ち主(%s)に読み書きを許してもらってください"},
-    {kSticky, kCounts | kStranger, kRegular, kSlot, false, Command::None,
-     u"%sのセーブかもしれないため、取り除くコマンドは示しません。別のスロットにセーブしてください"},
-    {kSticky, kCounts | kStranger, kRegular, kOne, false, Command::None,
-     u"%sのデータかもしれないため、取り除くコマンドは示しません。"
+    // In a folder others share, root's file too may be another player's,
+    // made by his start under sudo.
+    {kSticky, kRoot | kCounts | kStranger, kRegular, kSlot, false, Command::None,
+     u"他のプレイヤーのセーブかもしれないため、取り除くコマンドは示しません。別のスロットにセーブしてください"},
+    {kSticky, kRoot | kCounts | kStranger, kRegular, kOne, false, Command::None,
+     u"他のプレイヤーのデータかもしれないため、取り除くコマンドは示しません。"
      u"このフォルダで遊ぶプレイヤーには、それぞれ自分のセーブフォルダが要ります"},
     // Where this user may move it, it goes aside under a name that says
     // whose it is, every byte kept.
@@ -90,20 +93,45 @@ GxString ShellWord(const GxString& path) {
     return quoted + u"'";
 }
 
+GxString NameOf(const GxString& path) { return path.substr(path.find_last_of(u'/') + 1); }
+
 unsigned NameKind(const GxString& path) {
-    const GxString name = path.substr(path.find_last_of(u'/') + 1);
+    const GxString name = NameOf(path);
     if (name == u"instance.lock" || (name.starts_with(u"instance.lock.") && name.ends_with(u".next"))) return kLock;
     const bool slot = name.starts_with(u"thumb") ||
                       (name.starts_with(u"gamedata") && name.size() > 8 && name[8] >= u'0' && name[8] <= u'9');
     return slot ? kSlot : kOne;
 }
 
-// The advice for what stands at path (unreadable: a look found it closed to
-// this user), "" where nothing stands there now.
-GxString Advise(const GxString& path, const psys::name_at_hand& hand, bool unreadable) {
+// A slot's save and its picture are one slot: the other's path ("" for a
+// file of one name).
+GxString Partner(const GxString& path) {
+    const GxString name = NameOf(path), folder = path.substr(0, path.size() - name.size());
+    if (NameKind(path) != kSlot) return {};
+    if (name.starts_with(u"thumb") && name.ends_with(u".png"))
+        return folder + u"gamedata" + name.substr(5, name.size() - 9) + u".gd";
+    if (name.ends_with(u".gd")) return folder + u"thumb" + name.substr(8, name.size() - 11) + u".png";
+    return {};
+}
+
+// The name what stands at path is moved aside to: "<name>.of-<owner>", or
+// the first numbered such name that is free, for mv -n moves nothing onto
+// a name that stands, and says nothing. "" where none is.
+GxString AsideName(const GxString& path, const GxString& owner) {
+    const std::string native = GxToNativePath(path), why = "of-" + GxToUtf8(owner);
+    for (unsigned n = 1; n <= 999; ++n) {
+        const std::string aside = psys::kept_name(native, n, why.c_str());
+        if (!psys::anything_at(aside)) return GxFromNativePath(aside);
+    }
+    return {};
+}
+
+// The row of the table for what stands at path (unreadable: a look found it
+// closed to this user), and the command it gives ("" for none); null where
+// no row fits.
+const Advice* Choose(const GxString& path, const psys::name_at_hand& hand, bool unreadable, GxString* command) {
     const std::string& folder = hand.folder;
     using kind = psys::name_at_hand::kind;
-    if (hand.what == kind::none) return {};
     const unsigned folderKind = !psys::player_of_folder(folder).known ? kUntold
                                 : hand.folder_mine                    ? kOwnFolder
                                 : hand.sticky                         ? kSticky
@@ -118,49 +146,74 @@ GxString Advise(const GxString& path, const psys::name_at_hand& hand, bool unrea
                           : hand.what == kind::folder ? kFolder
                                                       : kFifo;
     const unsigned name = NameKind(path);
-    const GxString word = ShellWord(path), who = GxFromUtf8(hand.owner);
+    const GxString word = ShellWord(path);
     // Without sudo where this user may do it himself.
     const GxString sudo = hand.root ? u"" : u"sudo ", moveSudo = hand.movable ? u"" : sudo;
     for (const Advice& a : kAdvice) {
         if (!(a.folders & folderKind) || !(a.owners & owner) || !(a.kinds & what) || !(a.names & name) ||
             (a.member && !hand.in_folder_group))
             continue;
-        const GxString aside = ShellWord(path + u".of-" + who);
-        GxString command;
         switch (a.command) {
-        case Command::None: return GxFormat(a.words, who);
-        case Command::ChmodOwn: command = u"chmod u+rw " + word; break;
+        case Command::None: break;
+        case Command::ChmodOwn: *command = u"chmod u+rw " + word; break;
         case Command::OpenToGroup: {
             const GxString group = ShellWord(GxFromUtf8(hand.folder_group));
-            command = GxFormat(u"%schgrp %s %s && %schmod g+rw %s", sudo, group, word, sudo, word);
+            *command = GxFormat(u"%schgrp %s %s && %schmod g+rw %s", sudo, group, word, sudo, word);
             break;
         }
         case Command::ChownToMe:
-            command = GxFormat(u"%schown %s %s", sudo, ShellWord(GxFromUtf8(hand.user)), word);
+            *command = GxFormat(u"%schown %s %s", sudo, ShellWord(GxFromUtf8(hand.user)), word);
             break;
-        case Command::Remove: command = moveSudo + u"rm " + word; break;
-        // -T: a folder never goes into one that stands at the new name, and
-        // replaces only an empty one; -n: a file never replaces one.
-        case Command::MoveAside: command = moveSudo + u"mv -T " + word + u" " + aside; break;
-        case Command::MoveFileAside: command = moveSudo + u"mv -n -T " + word + u" " + aside; break;
-        case Command::RemoveLock: command = moveSudo + u"rm -f " + word; break;
+        case Command::Remove: *command = moveSudo + u"rm " + word; break;
+        case Command::MoveAside:
+        case Command::MoveFileAside: {
+            // -T: a folder never goes into one that stands at the new name;
+            // -n: a file never replaces one.
+            const GxString to = AsideName(path, GxFromUtf8(hand.owner));
+            if (to.empty()) return nullptr;
+            *command = moveSudo + (a.command == Command::MoveAside ? u"mv -T " : u"mv -n -T ") + word + u" " + ShellWord(to);
+            break;
         }
-        return GxFormat(a.words, command);
+        case Command::RemoveLock: *command = moveSudo + u"rm -f " + word; break;
+        }
+        return &a;
     }
-    return GxFormat(u"持ち主(%s)に確かめてください", who);
+    return nullptr;
+}
+
+// The advice for what stands at path, "" where nothing stands there now.
+// Where the other file of its slot is not the player's either, the command
+// clears both, the save first: a slot the save alone left would still be
+// held by its picture, and the line for either gives the same command.
+GxString Advise(const GxString& path, const psys::name_at_hand& hand, bool unreadable) {
+    if (hand.what == psys::name_at_hand::kind::none) return {};
+    const GxString who = GxFromUtf8(hand.owner);
+    GxString command;
+    const Advice* row = Choose(path, hand, unreadable, &command);
+    if (!row) return GxFormat(u"持ち主(%s)に確かめてください", who);
+    if (command.empty()) return GxFormat(row->words, who);
+    const GxString other = Partner(path);
+    const psys::stranger s = other.empty() ? psys::stranger{} : psys::stranger_at(GxToNativePath(other));
+    GxString also;
+    if (s.what != psys::stranger::kind::none &&
+        Choose(other, psys::at_hand(GxToNativePath(other)), s.what == psys::stranger::kind::unreadable, &also) &&
+        !also.empty())
+        command = NameOf(path).starts_with(u"thumb") ? also + u" && " + command : command + u" && " + also;
+    return GxFormat(row->words, command);
 }
 
 } // namespace
 
 void GxLogRefusedFile(const GxChar* who, const GxString& path, const psys::stranger& s) {
-    const GxString how = Advise(path, psys::at_hand(GxToNativePath(path)), s.what == psys::stranger::kind::unreadable);
-    if (s.what == psys::stranger::kind::others) {
+    using kind = psys::stranger::kind;
+    const GxString how = Advise(path, psys::at_hand(GxToNativePath(path)), s.what == kind::unreadable);
+    if (s.what == kind::others)
         GxWriteErrorLog(u"%s/他のユーザー(%s)のファイルのため、読み込みも置き換えもしません(%s)。%s\n", who,
                         GxFromUtf8(s.user), path, how);
-    } else {
-        GxWriteErrorLog(u"%s/読む権限のないファイルのため、読み込みも置き換えもしません(%s:%s)。%s\n", who, path,
-                        GxFromUtf8(s.user), how);
-    }
+    else
+        GxWriteErrorLog(s.what == kind::no_file ? u"%s/ファイルではないため、読み込みも置き換えもしません(%s:%s)。%s\n"
+                                                : u"%s/読む権限のないファイルのため、読み込みも置き換えもしません(%s:%s)。%s\n",
+                        who, path, GxFromUtf8(s.user), how);
 }
 
 void GxLogUnreplaceableFile(const GxChar* who, const GxString& path) {

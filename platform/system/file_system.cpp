@@ -63,6 +63,10 @@ standing look_status(const std::string& path, file_status* out) {
 
 bool status_of(const std::string& path, file_status* out) {
     struct stat st;
+    if (const int failed = step_verdict("status", path, {})) {
+        errno = std::abs(failed);
+        return false;
+    }
     if (::stat(path.c_str(), &st) != 0) return false;
     *out = status_from(st);
     return true;

@@ -26,7 +26,8 @@ struct file_status {
     uint32_t modified_nanoseconds = 0;
 };
 
-// False when nothing can be found at the path; links are followed.
+// False when nothing can be found at the path, or where its one look failed
+// (the test's step hook may fail it, as "status"); links are followed.
 bool status_of(const std::string& path, file_status* out);
 // The same for what stands at the name itself: a link is not followed.
 bool status_at_name(const std::string& path, file_status* out);

@@ -801,7 +801,10 @@ open_verdict open_judged(const std::string& path, file_status* status) {
         if (seen == standing::absent) return open_verdict::gone;
         if (seen == standing::unknown) continue;
         if (!S_ISREG(st.st_mode)) return open_verdict::changed;
-        if (::faccessat(AT_FDCWD, path.c_str(), R_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0 && errno == EACCES)
+        // The test's hook may refuse it as a server that squashes root does,
+        // where this user's own check would let him read it.
+        if (std::abs(step("access", path)) == EACCES ||
+            (::faccessat(AT_FDCWD, path.c_str(), R_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0 && errno == EACCES))
             return open_verdict::refused;
     }
     return open_verdict::cannot_tell;
@@ -833,13 +836,18 @@ standing_file look_at(const std::string& path) {
         case open_verdict::cannot_tell: found.cannot_tell = true; break;
         case open_verdict::changed: break;
         }
+    } else if (!S_ISLNK(st.st_mode)) {
+        s.what = stranger::kind::no_file;
     }
     if (s.what != stranger::kind::none) {
         s.user = name_of_id(s.uid);
         return found;
     }
     if (!opened) {
-        found.present = status_of(path, &found.status);
+        // Where it leads, by the one look: one that cannot tell decides nothing.
+        const standing led = look_status(path, &found.status);
+        found.present = led != standing::absent;
+        found.cannot_tell = found.cannot_tell || led == standing::unknown;
         found.readable = found.present && !found.cannot_tell && can_open_for_reading(path);
     }
     return found;

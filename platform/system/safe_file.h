@@ -410,10 +410,12 @@ std::string folder_key(const std::string& folder);
 
 // What stands at a game file's name that is not the player's to read, hold
 // or replace (I6): anything (a file, a link, a FIFO, a folder) of a user who
-// does not count in the folder (counts_in_folder), or a file of someone who
-// counts that this user may not read.
+// does not count in the folder (counts_in_folder), a file of someone who
+// counts that this user may not read, or no file at all (a folder, a FIFO,
+// a device), whoever's: none is a file the game wrote, nor set aside as one
+// that would not load, for a folder may hold anyone's files.
 struct stranger {
-    enum class kind { none, others, unreadable };
+    enum class kind { none, others, unreadable, no_file };
     kind what = kind::none;
     unsigned uid = 0;
     std::string user;  // the name of uid, or its number

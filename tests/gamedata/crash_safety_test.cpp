@@ -136,13 +136,13 @@ TEST_F(CrashSafety, AWriterKilledBeforeTheRenameLeavesTheOldFile) {
 // slot whose head alone a page read, or whose load the page refused, are
 // judged by their save as a load would, a slot's thumbnail kept beside it.
 // A later damage is kept beside the copies kept before, under a number of
-// its own, linked or moved, never over them; a folder, in the link way too,
-// where a link of it is refused (a move that refuses to replace takes it,
-// I2); a FIFO, or the player's own link to a save cut short, as it stands;
-// an empty file, as it is.
+// its own, linked or moved, never over them; the player's own link to a
+// save cut short, as it stands; an empty file, as it is. A look at it that
+// fails once at the save changes none of it.
 TEST_F(CrashSafety, AFileThatWouldNotLoadIsKeptAsideByTheSaveOverIt) {
     Play();
     static bool s_Links;
+    static std::string s_Blind;
     const GxString saveDir = core_.GetSaveDir();
     const GxString quick = GxSaveSlot::QuickSavePath(saveDir, *core_.m_Config);
     const GxString slot2 = GxSaveSlot::GameDataPath(saveDir, 2), slot3 = GxSaveSlot::GameDataPath(saveDir, 3);
@@ -159,15 +159,17 @@ TEST_F(CrashSafety, AFileThatWouldNotLoadIsKeptAsideByTheSaveOverIt) {
                        [&] { game_.SeeFiles({slot3}), game_.CheckGameData(slot3), game_.ReadGameDataHeader(slot3, &header); },
                        "thumb003.png"});
     qtest::TempDir outside;
-    for (const bool links : {false, true})
+    for (const int way : {0, 1, 2})
     for (const Writer& w : writers) {
-        SCOPED_TRACE(links ? "in the link way" : "in the folder's way");
+        const bool links = way == 1, blind = way == 2;
+        SCOPED_TRACE(links ? "in the link way" : blind ? "one look failing" : "in the folder's way");
         for (const auto& entry : fs::directory_iterator(dir_.path())) fs::remove_all(entry);
         s_Links = links;
         psys::forget_folders();
         // The link way: names are not exchanged, and what a folder's file
-        // system refuses of a link it refuses.
-        const auto linkWay = [](const char* step, const std::string&, const std::string&) {
+        // system refuses of a link it refuses. A blind look fails once.
+        const auto linkWay = [](const char* step, const std::string& path, const std::string&) {
+            if (std::strcmp(step, "status") == 0 && path == s_Blind) return s_Blind.clear(), EIO;
             return s_Links && std::strcmp(step, "exchange") == 0 ? EINVAL : 0;
         };
         psys::set_safe_file_step_hook(linkWay);
@@ -176,16 +178,14 @@ TEST_F(CrashSafety, AFileThatWouldNotLoadIsKeptAsideByTheSaveOverIt) {
         auto magic = whole;
         magic[1] = 'X';
         const std::vector<unsigned char> cut(whole.begin(), whole.begin() + whole.size() / 2);
-        enum class Stands { Bytes, Folder, Fifo, Link };
+        enum class Stands { Bytes, Link };
         struct Damage {
             const char* what;
             std::vector<unsigned char> bytes;  // of the file, or the one the link leads to
             Stands stands = Stands::Bytes;
         } damages[] = {
             {"one byte of the header", magic},
-            {"a folder in its place", {}, Stands::Folder},
             {"cut short", cut},
-            {"a FIFO in its place", {}, Stands::Fifo},
             {"a link to a save cut short", cut, Stands::Link},
             {"cut at nine tenths", {whole.begin(), whole.begin() + whole.size() * 9 / 10}},
             {"empty", {}},
@@ -200,8 +200,6 @@ TEST_F(CrashSafety, AFileThatWouldNotLoadIsKeptAsideByTheSaveOverIt) {
             fs::remove_all(file);
             switch (d.stands) {
             case Stands::Bytes: qtest::WriteBytes(file, d.bytes); break;
-            case Stands::Folder: fs::create_directory(file); break;
-            case Stands::Fifo: ASSERT_EQ(mkfifo(file.c_str(), 0600), 0); break;
             case Stands::Link:
                 qtest::WriteBytes(target, d.bytes);
                 fs::create_symlink(target, file);
@@ -222,28 +220,14 @@ TEST_F(CrashSafety, AFileThatWouldNotLoadIsKeptAsideByTheSaveOverIt) {
             });
             psys::set_safe_file_step_hook(linkWay);
             EXPECT_EQ(end, 128 + SIGKILL);
-            // A folder cannot be linked: it is moved aside instead.
-            if (d.stands == Stands::Folder) {
-                EXPECT_TRUE(fs::is_directory(file) || fs::is_directory(aside));
-            } else if (d.stands == Stands::Fifo) {
-                EXPECT_TRUE(fs::is_fifo(file)) << "the FIFO is where it was";
-            } else {
-                EXPECT_EQ(Bytes(w.file), d.bytes) << "the old file is where it was";
-            }
+            EXPECT_EQ(Bytes(w.file), d.bytes) << "the old file is where it was";
             Grow();
+            if (blind) s_Blind = file.string();
             ASSERT_TRUE(w.save()) << log.Text();
             EXPECT_TRUE(GxPersistFile::KeptDamaged());
-            if (d.stands == Stands::Folder) {
-                EXPECT_TRUE(fs::is_directory(aside));
-            } else {
-                if (d.stands == Stands::Fifo) {
-                    EXPECT_TRUE(fs::is_fifo(aside));
-                } else {
-                    EXPECT_EQ(Bytes(aside.filename().string()), d.bytes);
-                }
-                EXPECT_EQ(fs::is_symlink(aside), d.stands == Stands::Link);
-                EXPECT_TRUE(log.Contains(aside.string() + "として残しました")) << log.Text();
-            }
+            EXPECT_EQ(Bytes(aside.filename().string()), d.bytes);
+            EXPECT_EQ(fs::is_symlink(aside), d.stands == Stands::Link);
+            EXPECT_TRUE(log.Contains(aside.string() + "として残しました")) << log.Text();
             if (w.thumb) {
                 EXPECT_EQ(Bytes(std::string(w.thumb) + number + ".damaged"), picture) << "its picture beside it";
             }
@@ -796,11 +780,15 @@ TEST_F(CrashSafety, AStartSaysWhatItDoesWithEachFile) {
         qtest::LogCapture log;
         EXPECT_EQ(config ? sessionsConfig.Load() : sessionsData.Load(SavePath(file)), load.times > 0);
         if (givenBack) closed.reset();
-        sessionsConfig.m_AutoWaitTime = 5;
-        sessionsData.SetReadedMessage(u"session", 1);
         // Read by the load, or by the permanent data's merge at its write.
         const bool read = load.times > 0 || (givenBack && !config);
-        EXPECT_EQ(config ? sessionsConfig.Save() : sessionsData.Save(SavePath(file), true), read);
+        const auto saveSession = [&] { return config ? sessionsConfig.Save() : sessionsData.Save(SavePath(file), true); };
+        // Beside a file it cannot read, an earlier state is saved first.
+        sessionsConfig.m_AutoWaitTime = 4;
+        EXPECT_TRUE(read || !saveSession());
+        sessionsConfig.m_AutoWaitTime = 5;
+        sessionsData.SetReadedMessage(u"session", 1);
+        EXPECT_EQ(saveSession(), read);
         psys::set_safe_file_step_hook(nullptr);
         closed.reset();
         std::set<std::string> names;
@@ -819,16 +807,21 @@ TEST_F(CrashSafety, AStartSaysWhatItDoesWithEachFile) {
             psys::set_safe_file_step_hook(nullptr);
             continue;
         }
-        // Said by the load, the permanent data's merge at its write, and the
-        // write beside: the settings' at "<name>.changed", the permanent
-        // data's under a held name of its own.
+        // Said by the load, the permanent data's merge at each write, and
+        // each write beside: the settings' at "<name>.changed", written again
+        // there, the permanent data's under a held name of its own, which
+        // the next replaces.
         std::string beside = file + ".changed";
         for (const std::string& name : names)
             if (!config && name.ends_with(".held")) beside = name;
         const std::string why = load.with == EIO ? ":Input/output error)" : ":Stale file handle)";
         EXPECT_TRUE(refused || log.Contains("読み込めるまで置き換えません(" + at(file) + why)) << log.Text();
-        EXPECT_TRUE(log.Contains("この内容を" + at(beside) + "に書き込みました")) << log.Text();
-        EXPECT_EQ(log.Lines().size(), config || refused ? 2u : 3u) << log.Text();
+        const std::string wrote = config ? "この内容を" + at(beside) + "に書き込みました" : "起動で合わせます(" + at(file);
+        EXPECT_EQ(std::count_if(log.Lines().begin(), log.Lines().end(),
+                                [&](const std::string& line) { return line.find(wrote) != std::string::npos; }),
+                  2)
+            << log.Text();
+        EXPECT_EQ(log.Lines().size(), config ? 3u : refused ? 4u : 6u) << log.Text();
         EXPECT_EQ(GxToUtf8(GxPersistFile::FailureForPlayer()),
                   config ? "読み込めないファイルを置き換えず、" + file + ".changedに保存しました"
                          : "読み込めないファイルを置き換えず、読み込めるようになったら合わせます");
@@ -956,12 +949,17 @@ TEST_F(CrashSafety, ASaveAndItsThumbnailPairWhereverTheFolderIsCopied) {
     EXPECT_EQ(firstPixel(kept / (thumb + ".changed")), Picture(5)[0]);
     EXPECT_EQ(firstPixel(kept / thumb), Picture(6)[0]);
     EXPECT_EQ(qtest::WriterLeftovers(kept), std::vector<std::string>());
-    // A folder of the player's at the thumbnail's name is no picture of any
-    // save: the save over it is saved, and keeps the folder with what it holds.
+    // A folder of the player's at the thumbnail's name is no picture, nor a
+    // file to keep aside: the slot stays as it was, the folder with what it
+    // holds, and the line gives the command that moves it aside whole.
     fs::remove(kept / thumb);
     fs::create_directories(kept / thumb / "inside");
-    ASSERT_TRUE(GxSaveSlot::Save(player, keptDir, 5, reinterpret_cast<const u8*>(pixels.data()), 128, 96));
-    EXPECT_TRUE(fs::is_directory(kept / (thumb + ".2.changed") / "inside"));
+    {
+        qtest::LogCapture log;
+        EXPECT_FALSE(GxSaveSlot::Save(player, keptDir, 5, reinterpret_cast<const u8*>(pixels.data()), 128, 96));
+        EXPECT_TRUE(log.Contains("「mv -T ") && log.Contains("セーブしませんでした")) << log.Text();
+    }
+    EXPECT_TRUE(fs::is_directory(kept / thumb / "inside"));
     EXPECT_EQ(qtest::WriterLeftovers(kept), std::vector<std::string>());
 
     // A save that no longer loads (the game lacks a layer it stores, as after
@@ -1370,8 +1368,11 @@ TEST_F(CrashSafety, NothingPlantedInASharedFolderIsWrittenThroughOrCostsAWrite) 
             made[name] = st;
             EXPECT_TRUE(S_ISREG(st.st_mode) && (st.st_mode & 07777) == (otherUser ? 0600 : 0666) && st.st_uid == player)
                 << name << std::oct << " mode " << st.st_mode << std::dec << " of " << st.st_uid;
+            // But the permanent data's, held beside no file it can read for
+            // the start that reads one there to merge.
+            const bool waits = name.starts_with("permanent.dat.") && (row.plant == Plant::Fifo || row.plant == Plant::Folder);
             for (const char* ending : {".tmp", ".held", ".stale", ".writing"}) {
-                EXPECT_FALSE(name.ends_with(ending)) << name;
+                EXPECT_FALSE(name.ends_with(ending) && !(waits && name.ends_with(".held"))) << name;
             }
         }
 
@@ -1592,11 +1593,13 @@ TEST_F(CrashSafety, AFileThatIsNotThePlayersIsNeitherReadNorReplaced) {
     const bool root = geteuid() == 0;
     qtest::TempDir outside;
     fs::permissions(outside.path(), fs::perms(0755));
-    enum class Stand { File, Closed, Link, Fifo, Folder };
+    // Squashed: the player's own file, refused to him as a server that
+    // squashes root refuses it, though his own check lets him read it.
+    enum class Stand { File, Closed, Squashed, Link, Fifo, Folder };
     constexpr uid_t P = 65533, O = 65534;
     constexpr gid_t G = 65530;
     const std::string others = "他のユーザー(nobody)のファイル", closed = "読み込めないファイルを置き換えず";
-    const std::string none = "取り除くコマンドは示しません";
+    const std::string none = "取り除くコマンドは示しません", ownFolder = "自分のセーブフォルダ";
     const struct Row {
         const char* what;
         Stand plant;
@@ -1612,22 +1615,29 @@ TEST_F(CrashSafety, AFileThatIsNotThePlayersIsNeitherReadNorReplaced) {
         // the command and after it.
         std::string command, reason, before, after;
         bool kept = false;  // every byte of what stood there stays
-        const char* lock = nullptr;  // the lock's name it stands at
-        uid_t afterAs = 0;          // who plays after, where not the player
+        const char* asked = nullptr;  // a name only the advice is asked of: the lock's, a slot's picture
+        uid_t afterAs = 0;            // who plays after, where not the player
+        // His file at the other name of a slot too, and the name he was moved
+        // aside to before taken.
+        bool twice = false;
     } rows[] = {
         {"a file of the player's it may not read", Stand::Closed, 0, 0, 0, 0, 0, 0, 0, "chmod u+rw ", closed, "nn", "yy"},
         {"the same, in a folder named with a shell's marks", Stand::Closed, 0, 0, 0, 0, 0, 0, 0, "chmod u+rw ", closed,
          "nn", "yy"},
+        {"the player's own file that a server squashing root refuses", Stand::Squashed, 0, 0, 0644, 0, 0, 0, 0,
+         "chmod u+rw ", closed, "nn", "yy"},
         {"the folder's owner's file it may not read, a folder of the group", Stand::File, O, O, 0600, 02770, O, G, P,
-         "sudo chgrp 65530 ", closed, "nn", "yy"},
-        {"a member's file it may not read there", Stand::File, O, G, 0600, 02770, 0, G, P, "sudo chgrp 65530 ", closed,
-         "nn", "yy"},
+         "持ち主(nobody)に読み書きを許してもらってください", closed, "nn", "nn", true},
+        {"a member's file it may not read, the player's own folder of the group", Stand::File, O, G, 0600, 02770, P, G,
+         P, "sudo chgrp 65530 ", closed, "nn", "yy"},
         {"another user's file it may not read, a folder open to all", Stand::File, O, O, 0600, 0777, 0, 0, P,
          "持ち主(nobody)に読み書きを許してもらってください", closed, "nn", "nn", true},
         {"root's file from a start under sudo, root's folder with the sticky bit", Stand::File, 0, 0, 0600, 01777, 0, 0,
-         P, "sudo chown 65533 ", closed, "nn", "yy"},
-        {"root's file there that the player may read", Stand::File, 0, 0, 0644, 01777, 0, 0, P, "sudo chown 65533 ",
-         "他のユーザー(root)のファイルがセーブファイルの名前にあります", "yn", "yy"},
+         P, none, closed, "nn", "nn", true},
+        {"root's file there that the player may read", Stand::File, 0, 0, 0644, 01777, 0, 0, P, none,
+         "他のユーザー(root)のファイルがセーブファイルの名前にあります", "yn", "yn", true},
+        {"root's file from a start under sudo, the player's own folder with the sticky bit", Stand::File, 0, 0, 0600,
+         01777, P, P, P, "sudo chown 65533 ", closed, "nn", "yy"},
         {"another user's file there", Stand::File, O, O, 0644, 01777, 0, 0, P, none, others, "nn", "nn", true},
         {"another member's file, a folder of the group with the sticky bit", Stand::File, O, G, 0664, 03770, 0, G, P,
          none, others, "nn", "nn", true},
@@ -1636,25 +1646,35 @@ TEST_F(CrashSafety, AFileThatIsNotThePlayersIsNeitherReadNorReplaced) {
         {"another user's FIFO there", Stand::Fifo, O, O, 0644, 01777, 0, 0, P, "sudo rm ", others, "nn", "ny"},
         {"another user's folder there", Stand::Folder, O, O, 0755, 01777, 0, 0, P, "sudo mv -T ", others, "nn", "ny",
          true},
+        {"a member's folder, a folder of the group without the sticky bit", Stand::Folder, O, G, 0755, 02770, 0, G, P,
+         "mv -T ", closed, "nn", "ny", true},
+        {"the player's own FIFO, his own folder", Stand::Fifo, P, P, 0644, 0700, P, P, P, "rm ", closed, "nn", "ny"},
         {"another user's file, the player's own folder", Stand::File, O, O, 0644, 0700, P, P, P, "mv -n -T ", others,
          "nn", "ny", true},
+        {"the same with his picture of the slot, the name he was moved aside to taken", Stand::File, O, O, 0644, 0700,
+         P, P, P, "mv -n -T ", others, "nn", "ny", true, nullptr, 0, true},
         {"a user's file, root's folder with the sticky bit, for root's start", Stand::File, O, O, 0644, 01777, 0, 0, 0,
          "プレイヤーが誰か決められない", others, "nn", "yy", false, nullptr, O},
         {"another user's next name of the lock, root's folder with the sticky bit", Stand::File, O, O, 0644, 01777, 0,
          0, P, "sudo rm -f ", "", "nn", "yy", false, "instance.lock.1-2.next"},
         {"another user's folder at the lock's name, the player's own folder", Stand::Folder, O, O, 0755, 0700, P, P, P,
          "mv -T ", "", "nn", "yy", true, "instance.lock"},
+        {"another user's file at the lock's name, the player's own folder", Stand::File, O, O, 0644, 0700, P, P, P,
+         "rm -f ", "", "nn", "yy", false, "instance.lock"},
+        {"another user's picture of a slot, root's folder with the sticky bit", Stand::File, O, O, 0644, 01777, 0, 0, P,
+         "別のスロットにセーブしてください", "", "nn", "nn", true, "thumb001.png"},
     };
+    static std::string s_Squashed;
     for (const Row& row : rows) {
         if (row.plant != Stand::Closed && !root) continue;
         const std::string in = &row == rows ? "" : "Tom's $HOME;(1)*";
         const fs::path folder = dir_.path() / in;
         std::vector<Writer> writers = Writers(in);
-        if (row.lock) {
+        if (row.asked) {
             // What a start says of a lock's name that stays: the engine's line.
-            const std::string path = (folder / row.lock).string();
+            const std::string path = (folder / row.asked).string();
             const auto free = [path] { return !fs::exists(fs::symlink_status(path)); };
-            writers = {{row.lock, free, [path, free] {
+            writers = {{row.asked, free, [path, free] {
                             GxWriteErrorLog(u"%s %s\n", GxFromUtf8(path), GxRefusedFileAdvice(GxFromUtf8(path)));
                             GxPersistFile::SetFailureForPlayer({});
                             return free();
@@ -1670,13 +1690,29 @@ TEST_F(CrashSafety, AFileThatIsNotThePlayersIsNeitherReadNorReplaced) {
                 ASSERT_EQ(chown(folder.c_str(), row.folderOwner, row.folderGroup), 0);
                 ASSERT_EQ(chmod(folder.c_str(), row.folderMode), 0);
             }
-            if (row.lock) qtest::WriteText(file, "lock");
+            if (row.asked) qtest::WriteText(file, "lock");
             else ASSERT_TRUE(w.save());
+            // His picture of the slot, and his file moved aside before.
+            const fs::path picture = folder / "thumb001.png", taken = file.string() + ".of-nobody";
+            const bool pair = row.twice && std::string(w.file) == "gamedata001.gd";
+            if (pair) fs::copy_file(file, picture);
+            if (row.twice) fs::copy_file(file, taken);
+            for (const fs::path& his : {picture, taken}) {
+                if (row.twice && fs::exists(his)) {
+                    ASSERT_EQ(chown(his.c_str(), row.owner, row.group), 0);
+                }
+            }
             // Where the bytes that must stay are.
             fs::path bytesAt = file;
             std::optional<qtest::UnreadableFile> unreadable;
             switch (row.plant) {
             case Stand::Closed: unreadable.emplace(file); break;
+            case Stand::Squashed:
+                s_Squashed = file.string();
+                psys::set_safe_file_step_hook([](const char* step, const std::string& path, const std::string&) {
+                    return path == s_Squashed && (!std::strcmp(step, "read") || !std::strcmp(step, "access")) ? EACCES : 0;
+                });
+                break;
             case Stand::File: break;
             case Stand::Link:
                 fs::rename(file, bytesAt = outside.path() / w.file);
@@ -1723,7 +1759,7 @@ TEST_F(CrashSafety, AFileThatIsNotThePlayersIsNeitherReadNorReplaced) {
                               save = said.substr(load.size());
             EXPECT_TRUE(said.starts_with(row.before)) << said;
             const std::string named = file.string() + (row.reason == closed ? ":" : ")");
-            EXPECT_TRUE(row.lock || said.find(named) != std::string::npos) << said;
+            EXPECT_TRUE(row.asked || said.find(named) != std::string::npos) << said;
             EXPECT_TRUE(load.ends_with("|")) << "a load is no failed write: " << said;
             EXPECT_NE(save.find(row.reason), std::string::npos) << said;
             // The command, between the brackets of the one line said.
@@ -1732,16 +1768,17 @@ TEST_F(CrashSafety, AFileThatIsNotThePlayersIsNeitherReadNorReplaced) {
             EXPECT_TRUE(command.empty() ? said.find(row.command) != std::string::npos : command.starts_with(row.command))
                 << said;
             EXPECT_EQ(said.find("「", to), std::string::npos) << "said again: " << said;
-            if (!row.player) {
+            if (!row.player && row.plant != Stand::Squashed) {
                 EXPECT_EQ(psys::mark_of_file(file.string()), "");
             }
+            psys::set_safe_file_step_hook(nullptr);
             struct stat now {};
             lstat(file.c_str(), &now);
             EXPECT_TRUE(now.st_ino == was.st_ino && now.st_mode == was.st_mode && now.st_uid == was.st_uid);
             // But for what the save would have written over a file it may
-            // not read, beside it.
+            // not read, beside it, and his own files.
             EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()),
-                      row.reason == closed ? 2 : 1);
+                      (row.reason == closed ? 2 : 1) + row.twice + pair);
             if (!command.empty()) {
                 // sudo: root runs what follows.
                 const auto shell = [&] { return std::system(("sudo() { \"$@\"; }; " + command).c_str()) == 0 ? 0 : 1; };
@@ -1749,6 +1786,7 @@ TEST_F(CrashSafety, AFileThatIsNotThePlayersIsNeitherReadNorReplaced) {
                 EXPECT_EQ(asRoot ? shell() : qtest::AsUser(row.player, row.player, {G}, shell), 0) << command;
             }
             EXPECT_EQ(play(row.afterAs ? row.afterAs : row.player).substr(0, 2), row.after) << command;
+            EXPECT_TRUE(!pair || !fs::exists(picture)) << "one command clears the slot: " << command;
             unreadable.reset();
             bool stays = !row.kept;
             for (const fs::path& under : {folder, outside.path()})
@@ -1794,6 +1832,7 @@ TEST_F(CrashSafety, AFailedSaveSaysWhyInThePlayersWords) {
                               // and written again
         bool bodyRefused = false;  // a module refuses its part of the write again
         bool replaced = false;     // another copy's file replaces this write's own as the step fails
+        mode_t folderMode = 0;     // the save folder's, where not as made
     } rows[] = {
         {"a read-only folder", "open", ".tmp", EROFS, "セーブフォルダが読み取り専用です"},
         {"no right to write there", "open", ".tmp", EACCES, "セーブフォルダに書き込む権限がありません"},
@@ -1808,6 +1847,9 @@ TEST_F(CrashSafety, AFailedSaveSaysWhyInThePlayersWords) {
         {"a thumbnail's folder sync that failed once it took its name", "sync folder", "", EIO,
          "ディスクへの書き込みを確かめられませんでした", true, true, 2},
         {"a thumbnail's commit that failed", "exchange", "thumb005.png", EIO, "サムネイルを書き込めませんでした", true, true},
+        {"a move refused for another cause (an immutable file) in the player's own folder with the sticky bit",
+         "exchange", "userconf.dat", EPERM, "セーブフォルダに書き込む権限がありません", false, false, 0, false, false,
+         false, false, 01777},
         {"a folder sync that failed once another copy's file was kept", "sync folder", "", EIO,
          "ディスクへの書き込みを確かめられませんでした", false, true, 1, true},
         {"a keep that failed", "move", ".changed", EIO, "置き換えたファイルを残せませんでした", false, true, 0, true},
@@ -1830,6 +1872,7 @@ TEST_F(CrashSafety, AFailedSaveSaysWhyInThePlayersWords) {
             return row.merged ? perman_.Save(SavePath("permanent.dat"), true) : row.slot ? saveSlot() : config_.Save();
         };
         if (row.bodyRefused) PlugModule();
+        fs::permissions(dir_.path(), fs::perms(row.folderMode ? row.folderMode : 0700));
         ASSERT_TRUE(save());
         std::vector<unsigned char> others;
         if (row.merged) {
