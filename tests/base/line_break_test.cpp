@@ -24,6 +24,8 @@ TEST(GxLineBreak, LinesKeepTheRulesAndAreEven) {
         {"nor where keeping it off a line's start costs a line", u"ああああ。いいい", 9,
          "あああ/あ。/いいい"},
         {"nor a small kana, though that costs a line", u"ゲームのキャラクター", 11, "ゲームの/キャラ/クター"},
+        {"nor the long-vowel mark, though the lines would be most even there", u"コンピューターで", 11,
+         "コンピュー/ターで"},
         {"an opening mark never ends a line: where nothing else may break, the line breaks where it fills",
          u"「abcdefghij", 8, "「abcd/efghij"},
         {"a word stays whole, a particle ends a line", u"セーブフォルダに書き込む権限がありません", 30,
@@ -49,6 +51,9 @@ TEST(GxLineBreak, LinesKeepTheRulesAndAreEven) {
         {"a name with brackets of its own, kept whole though a pause inside it would even the lines",
          u"ドキュメントにセーブフォルダ[ゲーム(体験版)_SAVE]を作成しました。", 0,
          "ドキュメントにセーブフォルダ/[ゲーム(体験版)_SAVE]を作成しました。"},
+        {"a name with a pair of its own kind inside, kept whole to its own closing mark",
+         u"ドキュメントにセーブフォルダ[サンプル[体験版]のセーブ]を作成しました。", 0,
+         "ドキュメントにセーブフォルダ/[サンプル[体験版]のセーブ]/を作成しました。"},
         {"lines of twenty", u"システム設定ファイルの読み込みに失敗しました。考えられる原因は以下の通りです。", 0,
          "システム設定ファイルの読み込みに失敗しま/した。考えられる原因は以下の通りです。"},
     };

@@ -673,10 +673,12 @@ private:
 // too. SIGTERM ends a game whose settings could not be saved at its end (here
 // another user's file at their name) within seconds, said in error.log instead
 // of in a box that would wait for a click. Each box is shown in the lines the
-// game broke it into, which the dialog does not wrap again. A display that
-// goes away under the title ends the game at once (status 1), what was
-// unlocked written and why said in error.log; where Xlib keeps its own end
-// (exit) the game ends all the same, waiting on nothing already gone.
+// game broke it into, which the dialog does not wrap again; one that fails to
+// show (SDL's, where it cannot be drawn) is said on standard error instead,
+// as where there is no display. A display that goes away under the title
+// ends the game at once (status 1), what was unlocked written and why said in
+// error.log; where Xlib keeps its own end (exit) the game ends all the same,
+// waiting on nothing already gone.
 TEST_F(QuillonProcess, ABoxIsShownInItsOwnLinesAndGoesWithTheEngineAndTheEngineWithItsDisplay) {
     if (access("/usr/bin/zenity", X_OK) != 0) GTEST_SKIP() << "zenity is not installed";
     VirtualDisplay display;
@@ -719,11 +721,15 @@ TEST_F(QuillonProcess, ABoxIsShownInItsOwnLinesAndGoesWithTheEngineAndTheEngineW
         const std::string log = ReadUtf16File(stillSave / "error.log");
         EXPECT_NE(log.find("Error/GxCore Display Lost(" + lost.name() + ")"), std::string::npos) << log;
     }
-    enum { kFirstStart, kFirstStartWithoutZenity, kSecondCopyWithoutZenity, kAtTheEnd };
-    for (const int pass : {kFirstStart, kFirstStartWithoutZenity, kSecondCopyWithoutZenity, kAtTheEnd}) {
+    // SDL's box, where it cannot write what it shows, fails to show.
+    EnvChanges failingBox = noDialog;
+    failingBox["QUILLON_SHIM_BOX"] = (temp_.path() / "no-such-folder" / "sdl-box").string();
+    enum { kFirstStart, kFirstStartWithoutZenity, kSecondCopyWithoutZenity, kFailedBox, kAtTheEnd };
+    for (const int pass : {kFirstStart, kFirstStartWithoutZenity, kSecondCopyWithoutZenity, kFailedBox, kAtTheEnd}) {
         SCOPED_TRACE((std::vector<std::string>{"the first-start box", "SDL's first-start box", "SDL's box of a second copy",
-                                               "the end's failure box"}[pass]));
-        if (pass == kFirstStartWithoutZenity) fs::remove_all(save);
+                                               "SDL's first-start box that fails to show", "the end's failure box"}[pass]));
+        const bool failed = pass == kFailedBox;
+        if (pass == kFirstStartWithoutZenity || failed) fs::remove_all(save);
         pid_t first = 0;
         if (pass == kSecondCopyWithoutZenity) {
             for (const fs::path& stale : {sdlBox, save / "device.log"}) fs::remove(stale);
@@ -731,13 +737,14 @@ TEST_F(QuillonProcess, ABoxIsShownInItsOwnLinesAndGoesWithTheEngineAndTheEngineW
             ASSERT_TRUE(Booted(save)) << ReadText(temp_.path() / "first.out");
         }
         const bool atTheEnd = pass == kAtTheEnd, sdl = pass == kFirstStartWithoutZenity || first;
+        const bool booted = atTheEnd || failed;
         if (atTheEnd) {
             if (geteuid() != 0) GTEST_SKIP() << "needs root to give a file to another user";
             fs::remove(save / "device.log");
             qtest::WriteText(save / "userconf.dat", "");
             ASSERT_EQ(chown((save / "userconf.dat").c_str(), 65534, 65534), 0);
         }
-        const pid_t pid = Start(game_, "run.out", sdl ? noDialog : env);
+        const pid_t pid = Start(game_, "run.out", failed ? failingBox : sdl ? noDialog : env);
         pid_t box = 0, drawer = 0;
         std::string shown;
         const auto boxUp = [&] {
@@ -745,23 +752,27 @@ TEST_F(QuillonProcess, ABoxIsShownInItsOwnLinesAndGoesWithTheEngineAndTheEngineW
             shown = (box = ChildOf(pid)) ? qtest::ProcessFile(box, "cmdline") : "";
             return shown.starts_with(std::string("zenity\0", 7));
         };
-        ASSERT_TRUE(atTheEnd ? Booted(save) : Eventually(boxUp, seconds(30))) << ReadText(temp_.path() / "run.out");
+        ASSERT_TRUE(booted ? Booted(save) : Eventually(boxUp, seconds(30))) << ReadText(temp_.path() / "run.out");
         using namespace std::string_literals;
         const std::string want = pass == kFirstStart ? "--no-wrap\0--title=Quillon Sample\0--text="s + lines
                                  : first            ? "Quillon Sample\0既に起動中です"s
                                                     : "Quillon Sample\0"s + lines;
-        EXPECT_TRUE(atTheEnd || shown.find(want) != std::string::npos) << shown;
+        EXPECT_TRUE(booted || shown.find(want) != std::string::npos) << shown;
         ASSERT_EQ(kill(pid, first ? SIGKILL : SIGTERM), 0);
         EXPECT_NE(Finish(pid, seconds(sdl ? 2 : 20)), -1) << "the engine outlived its end";
         // Ended at the first start's box, it opens no window and no device only to close them.
-        EXPECT_TRUE(first || atTheEnd || !fs::exists(save / "device.log")) << "start-up went on past its end";
+        EXPECT_TRUE(first || booted || !fs::exists(save / "device.log")) << "start-up went on past its end";
         for (const pid_t p : {box, drawer}) {
             EXPECT_TRUE(!p || Eventually([&] { return qtest::ProcessGone(p); }, seconds(10))) << "the box outlived it";
             if (p && !qtest::ProcessGone(p)) kill(p, SIGKILL);
         }
         if (first) Quit(first);
+        const std::string said = ReadText(temp_.path() / "run.out");
         EXPECT_TRUE(!atTheEnd || (ReadUtf16File(save / "error.log").find("userconf.dat") != std::string::npos &&
-                                  ReadText(temp_.path() / "run.out").find("設定の保存に失敗しました") != std::string::npos));
+                                  said.find("設定の保存に失敗しました") != std::string::npos));
+        EXPECT_TRUE(!failed || said.find("[Quillon Sample] インストールフォルダにセーブフォルダ[QuillonSample_SAVE]を作成しました。") !=
+                                   std::string::npos)
+            << said;
     }
 }
 

@@ -8,10 +8,12 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <grp.h>
+#include <map>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -200,12 +202,33 @@ TEST(FileSystem, WhoCountsInAFolder) {
     }
 }
 
+// The names a user or group database's file gives numbers, the first of each.
+std::map<unsigned, std::string> NamesIn(const char* file) {
+    std::map<unsigned, std::string> names;
+    std::ifstream in(file);
+    for (std::string line; std::getline(in, line);)
+        if (const size_t name = line.find(':'), id = line.find(':', name + 1); id != std::string::npos)
+            names.emplace(unsigned(std::strtoul(line.c_str() + id + 1, nullptr, 10)), line.substr(0, name));
+    return names;
+}
+
 // A folder root makes (a start under sudo) in a folder of another user's is
 // that user's, of the group the user's own mkdir would give it: the folder
 // above's where that has the set-group-id bit, else the user's primary group.
+// What a command typed there meets names that group as the group database
+// does (the advice's chgrp takes it), not the user of the same number.
 TEST(FileSystem, AFolderRootMakesForAnotherUserIsThatUsers) {
     if (geteuid() != 0) GTEST_SKIP() << "needs root";
     qtest::TempDir dir;
+    // The folder above's group: one whose name is not its number's user's,
+    // where the databases have one, else a number neither names.
+    const auto users = NamesIn("/etc/passwd"), groups = NamesIn("/etc/group");
+    gid_t shared = 4242;
+    for (const auto& [gid, name] : groups)
+        if (gid != 0 && gid != kNogroup && (!users.contains(gid) || users.at(gid) != name)) {
+            shared = gid;
+            break;
+        }
     struct Row {
         const char* what;
         mode_t above;
@@ -215,20 +238,22 @@ TEST(FileSystem, AFolderRootMakesForAnotherUserIsThatUsers) {
         mode_t mode;
     } rows[] = {
         {"another user's folder", 0755, kNobody, kNobody, kNogroup, 0700},
-        {"another user's folder of a group, set-group-id", 02775, kNobody, kNobody, 4242, 02700},
+        {"another user's folder of a group, set-group-id", 02775, kNobody, kNobody, shared, 02700},
         {"root's own folder", 0755, 0, 0, 0, 0700},
     };
     int n = 0;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         const fs::path above = dir.path() / std::to_string(n++);
-        Folder(above, row.above, row.aboveOwner, 4242);
+        Folder(above, row.above, row.aboveOwner, shared);
         ASSERT_TRUE(psys::make_folder((above / "save").string(), true));
         struct stat st {};
         ASSERT_EQ(stat((above / "save").c_str(), &st), 0);
         EXPECT_EQ(st.st_uid, row.owner);
         EXPECT_EQ(st.st_gid, row.group);
         EXPECT_EQ(st.st_mode & 07777, row.mode);
+        EXPECT_EQ(psys::at_hand((above / "save" / "file").string()).folder_group,
+                  groups.contains(row.group) ? groups.at(row.group) : std::to_string(row.group));
     }
 }
 

@@ -37,7 +37,8 @@
 //   QUILLON_SHIM_BOX=F          SDL's own message box shows nothing: its
 //                               caption, a NUL and its text are written to
 //                               F (whole, by a rename), and it stays up,
-//                               never clicked, until its process ends
+//                               never clicked, until its process ends; where
+//                               F cannot be written, it fails to show
 //   QUILLON_SHIM_XLIB=own       Xlib keeps its own end at a display lost
 //                               (exit), whatever handler is set instead
 #include <dirent.h>
