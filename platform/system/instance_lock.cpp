@@ -152,7 +152,65 @@ struct judging {
     // NFS, and FUSE, whose server may keep a flock for other machines too:
     // one another machine holds is listed by no /proc here.
     bool network = false;
+    // This process's name, as judge() reads it ("" where it cannot).
+    std::string name;
 };
+
+// A process as its ids judge it: whether it may be a copy that counts, and
+// its real user; and its name, as anyone may read it: the "Name:" line of
+// its status, the name of the file it runs (cut at 15 bytes), which every
+// copy of the game started from its file shares and only a process itself
+// changes.
+struct ids_judged {
+    holders who = holders::unknown;
+    unsigned uid = credentials::kNoUser;
+    std::string name = {};
+};
+
+// The holder with that pid (as /proc gives it), judged by its real user and
+// groups as this process's user namespace numbers them (not its effective
+// ones: a reader waiting at su's prompt is no root, nor is one inside
+// `unshare -r`), by the one rule of who counts; one that has ended (a
+// zombie too: its locks live only in what others kept) is no copy.
+ids_judged judge(long pid, const judging& j) {
+    FILE* status = pid > 0 ? std::fopen(("/proc/" + std::to_string(pid) + "/status").c_str(), "re") : nullptr;
+    if (!status) {
+        // Gone from this pid namespace, as kill() and /proc both say; hidden
+        // (hidepid), or of another namespace, it may run.
+        return {j.ours && pid > 0 && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH ? holders::gone : holders::unknown};
+    }
+    credentials who;
+    bool ended = false;
+    std::string name;
+    char line[4096];
+    while (std::fgets(line, sizeof line, status)) {
+        unsigned real;
+        char state = 0;
+        if (std::strncmp(line, "Name:", 5) == 0) {
+            name = line;
+        } else if (std::sscanf(line, "State: %c", &state) == 1) {
+            ended = state == 'Z' || state == 'X';
+        } else if (std::sscanf(line, "Uid: %u", &real) == 1) {
+            who.uid = real;
+        } else if (std::sscanf(line, "Gid: %u", &real) == 1) {
+            who.groups.push_back(real);
+        } else if (std::strncmp(line, "Groups:", 7) == 0) {
+            const char* p = line + 7;
+            char* end;
+            for (unsigned long id = std::strtoul(p, &end, 10); end != p; id = std::strtoul(p, &end, 10)) {
+                who.groups.push_back(unsigned(id));
+                p = end;
+            }
+        }
+    }
+    std::fclose(status);
+    const judged in = judge_in_folder(j.rules, who);
+    return {ended                            ? holders::gone
+            : in == judged::counts           ? holders::counts
+            : in == judged::does_not_count   ? holders::not_counting
+                                             : holders::unknown,
+            who.uid, name};
+}
 
 judging judging_in(const std::string& folder, const std::string& file, bool* rules_read) {
     judging j;
@@ -163,6 +221,7 @@ judging judging_in(const std::string& folder, const std::string& file, bool* rul
     j.ours = n > 0 && std::strtol(link, nullptr, 10) == long(::getpid());
     struct stat ns {};
     j.whole = j.ours && ::stat("/proc/self/ns/pid", &ns) == 0 && ns.st_ino == kFirstPidNamespace;
+    j.name = judge(std::strtol(link, nullptr, 10), j).name;
     struct statfs fs {};
     if (::statfs(folder.c_str(), &fs) == 0) {
         switch (static_cast<unsigned long>(fs.f_type)) {
@@ -183,56 +242,6 @@ judging judging_in(const std::string& folder, const std::string& file, bool* rul
         }
     }
     return j;
-}
-
-// A process as its ids judge it: whether it may be a copy that counts, and
-// its real user.
-struct ids_judged {
-    holders who = holders::unknown;
-    unsigned uid = credentials::kNoUser;
-};
-
-// The holder with that pid (as /proc gives it), judged by its real user and
-// groups as this process's user namespace numbers them (not its effective
-// ones: a reader waiting at su's prompt is no root, nor is one inside
-// `unshare -r`), by the one rule of who counts; one that has ended (a
-// zombie too: its locks live only in what others kept) is no copy.
-ids_judged judge(long pid, const judging& j) {
-    FILE* status = pid > 0 ? std::fopen(("/proc/" + std::to_string(pid) + "/status").c_str(), "re") : nullptr;
-    if (!status) {
-        // Gone from this pid namespace, as kill() and /proc both say; hidden
-        // (hidepid), or of another namespace, it may run.
-        return {j.ours && pid > 0 && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH ? holders::gone : holders::unknown};
-    }
-    credentials who;
-    bool ended = false;
-    char line[4096];
-    while (std::fgets(line, sizeof line, status)) {
-        unsigned real;
-        char state = 0;
-        if (std::sscanf(line, "State: %c", &state) == 1) {
-            ended = state == 'Z' || state == 'X';
-        } else if (std::sscanf(line, "Uid: %u", &real) == 1) {
-            who.uid = real;
-        } else if (std::sscanf(line, "Gid: %u", &real) == 1) {
-            who.groups.push_back(real);
-        } else if (std::strncmp(line, "Groups:", 7) == 0) {
-            const char* p = line + 7;
-            char* end;
-            for (unsigned long id = std::strtoul(p, &end, 10); end != p; id = std::strtoul(p, &end, 10)) {
-                who.groups.push_back(unsigned(id));
-                p = end;
-            }
-        }
-    }
-    std::fclose(status);
-    if (ended) return {holders::gone};
-    switch (judge_in_folder(j.rules, who)) {
-    case judged::counts: return {holders::counts, who.uid};
-    case judged::does_not_count: return {holders::not_counting, who.uid};
-    case judged::cannot_tell: break;
-    }
-    return {holders::unknown, who.uid};
 }
 
 // A file as /proc/locks names it: its device and inode.
@@ -265,11 +274,14 @@ bool flock_line(const char* line, long* pid, lock_key* file) {
 // flock, as its fdinfo shows (the kernel lists there the locks held through
 // that very open file): else it is gone, whoever has its pid now (this
 // start too, its launcher, any process of root's). Where this process may
-// not look at its descriptors (another user's, this one not root), it
-// cannot be judged: but where it runs as the owner of the file it is listed
-// for, which would count it though its file does not (a member removed from
-// the group, whose copy still has it), since a process of that user counts
-// only where that user may make files in the folder anyway.
+// not look at its descriptors (another user's, this one not root, or one
+// that may not be dumped), its name says whether it is a copy of the game at
+// all: one that is not (root's daemon or cron job, the player's agent)
+// holds nothing of a copy's, and a copy cannot be judged: but where it runs
+// as the owner of the file it is listed for, which would count it though
+// its file does not (a member removed from the group, whose copy still has
+// it), since a process of that user counts only where that user may make
+// files in the folder anyway.
 class lock_table {
 public:
     explicit lock_table(const judging& j) : j_(j) {}
@@ -332,7 +344,9 @@ private:
         if (p.ids.who != holders::counts) return p.ids.who;
         if (!p.looked) look_at_descriptors(pid, &p);
         if (p.held.count(key_of(st))) return holders::counts;
-        if (p.may_look) return holders::gone;
+        // Descriptors it may not read: by its name, no copy of the game (where
+        // this process's own name could be read) holds nothing of a copy's.
+        if (p.may_look || (!j_.name.empty() && p.ids.name != j_.name)) return holders::gone;
         return S_ISREG(st.st_mode) && p.ids.uid == st.st_uid ? holders::counts : holders::unknown;
     }
 

@@ -29,8 +29,9 @@ public:
     // /proc/locks names as a lock's taker holds it only where one of its own
     // descriptors does, where this copy may look (its own user's processes,
     // or any as root): the kernel gives an ended taker's pid to any new
-    // process. One it may not look at cannot be judged, but where it runs
-    // as the owner of the file. True where this copy
+    // process. One it may not look at holds nothing where its name, which
+    // anyone may read, is not the game's; else it cannot be judged, but where
+    // it runs as the owner of the file. True where this copy
     // may count itself alone: it holds the lock file, which reaches every
     // user and group who counts and no one else (folder_reach_fit), so that
     // every copy that counts sees it and no one else can hold it, and no

@@ -11,6 +11,7 @@
 #include <sched.h>
 #include <sys/file.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -329,10 +330,10 @@ fs::path NextName(const fs::path& lockFile) {
     return lockFile.string() + "." + std::to_string(st.st_dev) + "-" + std::to_string(st.st_ino) + ".next";
 }
 
-// A folder of the player's of that mode and group, as the player would set it.
-void MakeFolder(const fs::path& folder, mode_t mode, gid_t group = kPlayer.gid) {
+// A folder of that mode, group and owner (the player's), as he would set it.
+void MakeFolder(const fs::path& folder, mode_t mode, gid_t group = kPlayer.gid, uid_t owner = kPlayer.uid) {
     fs::create_directory(folder);
-    ASSERT_EQ(chown(folder.c_str(), kPlayer.uid, group), 0);
+    ASSERT_EQ(chown(folder.c_str(), owner, group), 0);
     ASSERT_EQ(chmod(folder.c_str(), mode), 0);
 }
 
@@ -1392,6 +1393,7 @@ TEST_F(InstanceLock, WhatAStartCannotJudgeRefusesItOnlyOnTheLockFile) {
     std::vector<fs::path> mounts;
     std::vector<std::unique_ptr<qtest::FatDrive>> fats;
     const fs::path lockName = psys::instance_lock::kFolderLockName;
+    const char* const othersNext = "instance.lock.1-2.next";  // another file's next name
     struct Row {
         const char* what;
         unsigned view;
@@ -1439,10 +1441,7 @@ TEST_F(InstanceLock, WhatAStartCannotJudgeRefusesItOnlyOnTheLockFile) {
     };
     // A folder of root's, open to all with the sticky bit: a shared
     // install's.
-    const auto rootsShared = [](const fs::path& f) {
-        fs::create_directory(f);
-        ASSERT_EQ(chmod(f.c_str(), 01777), 0);
-    };
+    const auto rootsShared = [](const fs::path& f) { MakeFolder(f, 01777, 0, 0); };
     // Another user's file at the lock file's name in root's shared 1777
     // folder, the folder held by that user, and the file too where held.
     const auto strangersFile = [&](bool held) {
@@ -1547,23 +1546,28 @@ TEST_F(InstanceLock, WhatAStartCannotJudgeRefusesItOnlyOnTheLockFile) {
     };
     // In the start's process: its fresh file left open to all, and the names
     // not exchanged where so.
-    // A stranger's 0644 file at a next name, or the folder itself, in the
-    // folder made, locked by a process gone since through a descriptor kept,
-    // whose pid a process of given's has now: a copy where asCopy. Where this
-    // machine cannot give a process that pid, the row is skipped.
-    const auto staleTaker = [&](bool atNextName, const User& given, bool asCopy = false) {
-        return [&, atNextName, asCopy](const fs::path& f) {
-            MakeFolder(f, 01777);
-            const fs::path at = atNextName ? f / "instance.lock.1-2.next" : f;
-            if (atNextName) Plant(at, 0644, kListed.uid, kListed.gid);
+    // A 0644 file of owner's at the name in the folder made (none: the
+    // folder itself), locked by a process gone since through a descriptor
+    // kept, whose pid a process of given's has now: a copy where asCopy,
+    // else one of another name (root's daemon, the player's agent), which
+    // may not be dumped. Where this machine cannot give a process that pid,
+    // the row is skipped.
+    const auto staleTaker = [&](std::function<void(const fs::path&)> make, const char* name, const User& owner,
+                                const User& given, bool asCopy = false) {
+        return [&, make, name, asCopy](const fs::path& f) {
+            make(f);
+            const fs::path at = name ? f / name : f;
+            if (name) Plant(at, 0644, owner.uid, owner.gid);
             ended.push_back(std::make_unique<KeptByAnEndedTaker>(at));
             const pid_t taker = ended.back()->taker();
+            const auto other = [] { return prctl(PR_SET_NAME, "cron") | prctl(PR_SET_DUMPABLE, 0) ? 'n' : 'y'; };
             kept.push_back(asCopy ? StartCopy(f, given, false, false, taker)
-                                  : std::make_unique<Child>(given, [] { return 'y'; }, std::vector<std::function<char()>>{},
+                                  : std::make_unique<Child>(given, other, std::vector<std::function<char()>>{},
                                                             nullptr, taker));
             if (kept.back()->answer() == '!') fs::remove_all(f);
         };
     };
+    const auto playersSticky = [](const fs::path& f) { MakeFolder(f, 01777); };
     const auto freshLeftOpen = [&](bool notExchanged) {
         return [&, notExchanged](const fs::path& f) {
             g_meetings = {{"next made", [next = NextName(f / lockName)] { chmod(next.c_str(), 0666); }}};
@@ -1826,15 +1830,25 @@ TEST_F(InstanceLock, WhatAStartCannotJudgeRefusesItOnlyOnTheLockFile) {
          'x', &kPlayer, nullptr, uid_t(-1), nullptr, 1},
         // The kernel gives an ended taker's pid to any new process: it holds
         // no flock but where the start sees it hold one (its own user's, or
-        // any as root), and cannot be judged elsewhere.
+        // any as root), or, where it may not look, is a copy of the game by
+        // its name, whoever's the file (root's, which a stranger moved there).
         {"a stranger's 0644 file at a next name in the player's 1777 folder, locked by a process gone since through "
          "a descriptor kept, whose pid a process of root's has now",
-         0, staleTaker(true, kRoot), 'x'},
-        {"the same, the start under sudo", 0, staleTaker(true, kRoot), 'x', &kRoot},
-        {"the same, the pid a process of the player's", 0, staleTaker(true, kPlayer), 'x'},
-        {"the same, the pid a copy of the player's, which holds its lock file", 0, staleTaker(true, kPlayer, true), 'b'},
-        {"the player's 1777 folder, so locked, the pid a process of root's", 0, staleTaker(false, kRoot), 'o'},
-        {"the same, the pid a process of the player's", 0, staleTaker(false, kPlayer), 'x'},
+         0, staleTaker(playersSticky, othersNext, kListed, kRoot), 'x'},
+        {"the same, the start under sudo", 0, staleTaker(playersSticky, othersNext, kListed, kRoot), 'x', &kRoot},
+        {"the same, the pid a process of the player's", 0,
+         staleTaker(playersSticky, othersNext, kListed, kPlayer), 'x'},
+        {"the same, the pid a copy of the player's, which holds its lock file", 0,
+         staleTaker(playersSticky, othersNext, kListed, kPlayer, true), 'b'},
+        {"the player's 1777 folder, so locked, the pid a process of root's", 0,
+         staleTaker(playersSticky, nullptr, kListed, kRoot), 'x'},
+        {"the same, the pid a process of the player's", 0, staleTaker(playersSticky, nullptr, kListed, kPlayer), 'x'},
+        {"root's 0644 file a stranger moved to the lock file's name in root's 1777 folder, so locked, the pid a "
+         "process of root's",
+         0, staleTaker(rootsShared, "instance.lock", kRoot, kRoot), '-', &kPlayer, nullptr, uid_t(-1),
+         "could not be replaced: Operation not permitted"},
+        {"the same at a next name in the player's 3770 folder, the pid a process of the player's", 0,
+         staleTaker([](const fs::path& f) { MakeFolder(f, 03770, kGroup); }, othersNext, kRoot, kPlayer), 'x'},
         {"the player's 0666 lock file a taker gone since locked, a next name planted and held by a user who does not "
          "count, the start behind a hidden /proc",
          kHidden,
