@@ -116,12 +116,13 @@ bool GxCore::RefuseIfRunningCopy(const psys::instance_lock& lock, bool taken, co
     }
     // Only a running copy refuses the start; a lock that cannot be had at
     // all costs the guard, not the game (the saves then keep aside what
-    // another copy wrote since they were read). Where a file at the lock's
-    // names keeps every start so, the line says whose it is and what clears
-    // it without losing anything of anyone's.
-    const GxString advice = lock.standing().empty() ? GxString() : GxRefusedFileAdvice(GxFromUtf8(lock.standing()));
-    GxWriteErrorLog(u"%s%s%s\n", GxFormat(failedLine, GxFromUtf8(lock.failure())), advice.empty() ? u"" : u"。",
-                    advice);
+    // another copy wrote since they were read). Where files at the lock's
+    // names keep every start so, the one line says whose each is and what
+    // clears it without losing anything of anyone's.
+    GxString advice;
+    for (const std::string& path : lock.standing())
+        if (const GxString how = GxRefusedFileAdvice(GxFromUtf8(path)); !how.empty()) advice += u"。" + how;
+    GxWriteErrorLog(u"%s%s\n", GxFormat(failedLine, GxFromUtf8(lock.failure())), advice);
     return false;
 }
 

@@ -717,7 +717,7 @@ public:
         return fd;
     }
     const std::string& why() const { return why_; }
-    const std::string& standing() const { return standing_; }
+    const std::vector<std::string>& standing() const { return standing_; }
 
 private:
     enum class look_result { done, again, refused };
@@ -744,8 +744,8 @@ private:
         return result::without;
     }
 
-    // standing: the file at the lock's names that stays, where that is why.
-    void without(std::string why, std::string standing = {}) {
+    // standing: the files at the lock's names that stay, where that is why.
+    void without(std::string why, std::vector<std::string> standing = {}) {
         if (!why_.empty()) return;
         why_ = std::move(why);
         standing_ = std::move(standing);
@@ -860,7 +860,7 @@ private:
                 step("waiting", file_);
                 const std::string next = file_ + name.substr(std::strlen(instance_lock::kFolderLockName));
                 const next_found n = look_at_next(next, st_, j_, table_);
-                if (n.what == next_found::stays) without(kNextStands + (": " + n.why), next);
+                if (n.what == next_found::stays) without(kNextStands + (": " + n.why), {next});
                 waiting = waiting || n.what == next_found::replacer;
             }
             if (!waiting) break;
@@ -888,8 +888,11 @@ private:
             table_.forget();
             const next_found n = look_at_next(next, st_, j_, table_);
             if (n.what == next_found::replacer) return look_result::refused;
+            // What stands at the name stays too where this copy would not
+            // replace it once the next name is cleared: one line names both.
             if (n.what == next_found::stays || n.what == next_found::nobodys) {
-                without((n.what == next_found::stays ? kNotReplaced : kNextStands) + (": " + n.why), next);
+                without((n.what == next_found::stays ? kNotReplaced : kNextStands) + (": " + n.why),
+                        S_ISDIR(st_.st_mode) || !at_hand(file_).movable ? std::vector{next, file_} : std::vector{next});
                 return look_result::done;
             }
         }
@@ -927,7 +930,7 @@ private:
         if (!names(next, fd)) return give_up(again(kNextChanging));
         // A folder is never moved aside.
         if (S_ISDIR(st_.st_mode)) {
-            without(kNotReplaced + (": " + std::string(std::strerror(EISDIR))), file_);
+            without(kNotReplaced + (": " + std::string(std::strerror(EISDIR))), {file_});
             return give_up(look_result::done);
         }
         // The two names exchanged, not renamed over: the file judged may have
@@ -944,14 +947,14 @@ private:
         if (m == moved::kept && names(file_, st_)) {
             // Where the fresh file would reach no better (FAT), that is why.
             const reach_fit fresh = folder_reach_fit(fd, folder_);
-            if (!held || (fresh.reaches && !fresh.wider)) without(kNoExchange, file_);
+            if (!held || (fresh.reaches && !fresh.wider)) without(kNoExchange, {file_});
             else without(fresh.reaches ? kOpenWider : kNotOpenToAll);
             return give_up(look_result::done);
         }
         if (m == moved::kept || (m == moved::failed && (error == EEXIST || !anything_at(file_))))
             return give_up(again(kChanging));
         if (m == moved::failed) {
-            without(kNotReplaced + (": " + std::string(std::strerror(error))), file_);
+            without(kNotReplaced + (": " + std::string(std::strerror(error))), {file_});
             return give_up(look_result::done);
         }
         if (m == moved::exchanged && !names(next, st_)) {
@@ -976,7 +979,7 @@ private:
     struct stat st_ {};   // what stands at the name
     bool held_ = false;   // fd_ is the lock file this copy holds
     std::string why_;     // the first reason not to count itself alone
-    std::string standing_;  // the file at the lock's names it is about, where one stays
+    std::vector<std::string> standing_;  // the files at the lock's names it is about, where they stay
     const char* again_ = kChanging;  // why the last look was cut short
 };
 

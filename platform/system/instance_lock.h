@@ -4,6 +4,7 @@
 // process ends, however it ends, so that a lock file left behind by a
 // process that is gone never blocks a start.
 #include <string>
+#include <vector>
 
 namespace psys {
 
@@ -92,9 +93,10 @@ public:
     // Where this copy runs without the lock because a file at the lock's
     // names stays that no copy holds and that it could not put out of the way
     // (a next name that is no copy's, or one it may not open or remove; a
-    // file at kFolderLockName it could not replace): that file's path, which
-    // only a hand can clear; else "".
-    const std::string& standing() const { return standing_; }
+    // file at kFolderLockName it could not replace): the paths of what only a
+    // hand can clear, the file at kFolderLockName too where it would stay
+    // once its next name is cleared; else none.
+    const std::vector<std::string>& standing() const { return standing_; }
 
     // The lock file of a title: the title with '/' and control characters
     // replaced and ".lock" appended, in $XDG_RUNTIME_DIR where that is a
@@ -118,7 +120,7 @@ private:
     bool busy_ = false;
     bool others_hold_folder_ = false;
     std::string failure_;
-    std::string standing_;
+    std::vector<std::string> standing_;
 };
 
 // ---- for tests --------------------------------------------------------------

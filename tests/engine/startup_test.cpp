@@ -481,7 +481,7 @@ TEST_F(Startup, StaleTemporaryFilesGoAndAnUnreadFileIsKeptAtExit) {
 // A start settles only as far as its lock reaches. Where the lock it holds
 // is one every copy sees (its own save folder; the game's folder when no
 // save folder could be made) it settles everything a cut write left; where
-// it has none (a folder stands at the lock file's name) it puts back only
+// it has none (folders stand at the lock file's names) it puts back only
 // what stands nowhere else, leaves a write another copy may still be
 // making, and says once what copies running together may do.
 TEST_F(Startup, AStartSettlesAsFarAsItsLockReaches) {
@@ -495,7 +495,7 @@ TEST_F(Startup, AStartSettlesAsFarAsItsLockReaches) {
     };
     const Row rows[] = {
         {"the player's own save folder", true, true},
-        {"a save folder with a folder at its lock file's name", true, false},
+        {"a save folder with folders at its lock file's name and its next name", true, false},
         {"no save folder: the game's folder", false, true},
     };
     int n = 0;
@@ -507,7 +507,11 @@ TEST_F(Startup, AStartSettlesAsFarAsItsLockReaches) {
         if (row.saveFolder) {
             fs::create_directories(save);
             fs::permissions(save, fs::perms::owner_all);
-            if (!row.everyCopySees) fs::create_directory(save / "instance.lock");
+            struct stat st {};
+            if (!row.everyCopySees && fs::create_directory(save / "instance.lock") &&
+                stat((save / "instance.lock").c_str(), &st) == 0)
+                fs::create_directory(save / ("instance.lock." + std::to_string(st.st_dev) + "-" +
+                                             std::to_string(st.st_ino) + ".next"));
         } else {
             qtest::WriteText(game_ / ("Save_" + title), "a file where the folder would go");
         }
@@ -527,20 +531,21 @@ TEST_F(Startup, AStartSettlesAsFarAsItsLockReaches) {
         core.Finalize();
         const std::string log = ReadUtf16File(save / "error.log");
         EXPECT_EQ(log.find("GxCore/セーブフォルダをロックできないため") != std::string::npos, !row.everyCopySees) << log;
-        // The lock's line gives what clears the folder standing at its name,
-        // moved aside whole; run as given, the next start holds the lock.
-        const size_t line = log.find("Save Folder Lock Failed"), from = log.find("「", line),
-                     to = log.find("」", from);
-        ASSERT_EQ(to == std::string::npos, row.everyCopySees) << log;
+        // The lock's one line gives every command that clears what stands at
+        // its names, each folder moved aside whole; run as given, the next
+        // start holds the lock.
+        const size_t line = log.find("Save Folder Lock Failed"), end = log.find('\n', line);
+        ASSERT_EQ(line == std::string::npos, row.everyCopySees) << log;
         if (!row.everyCopySees) {
-            const std::string command = log.substr(from + 3, to - from - 3);
-            ASSERT_EQ(std::system(command.c_str()), 0) << command;
-            EXPECT_TRUE(command.find("mv -T ") != std::string::npos && !fs::is_directory(save / "instance.lock"))
-                << command;
+            int commands = 0;
+            for (size_t from = log.find("「", line); from < end; from = log.find("「", from + 1))
+                commands += log.compare(from + 3, 6, "mv -T ") == 0 &&
+                            std::system(log.substr(from + 3, log.find("」", from) - from - 3).c_str()) == 0;
+            EXPECT_EQ(commands, 2) << log;
             GxCore again;
             ASSERT_TRUE(StartCapturing(again).started);
             again.Finalize();
-            EXPECT_EQ(ReadUtf16File(save / "error.log").find("Lock Failed", to), std::string::npos) << command;
+            EXPECT_EQ(ReadUtf16File(save / "error.log").find("Lock Failed", end), std::string::npos) << log;
         }
         for (const char* name : {"gamedata004.gd", "gamedata002.gd", "gamedata002.gd.damaged", "error.log",
                                  "debug.log", "device.log", "userconf.dat", "permanent.dat", "instance.lock"})

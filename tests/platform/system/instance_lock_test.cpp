@@ -523,6 +523,7 @@ TEST_F(InstanceLock, TheSaveFoldersLockFileTakesTheFoldersReachAndChangesNothing
         // Why the copy runs without the lock, where it does though something
         // stands there ("<next>" the next name).
         const char* failure = nullptr;
+        bool bothStay = false;  // the file at the lock file's name stays for a hand too
     };
     // The player's lock file from an earlier start, of that mode.
     const auto earlier = [](mode_t mode, uid_t uid, gid_t gid) {
@@ -574,6 +575,16 @@ TEST_F(InstanceLock, TheSaveFoldersLockFileTakesTheFoldersReachAndChangesNothing
          },
          0, kFolders, kFolders, 65533, {}, 65533, nullptr, uid_t(-1),
          "another file stands at its next name: <next>: not the player's lock"},
+        // Nor where the player may not remove it: nor the file at the lock
+        // file's name, which one line then names too.
+        {"another user's file at the lock file's name in root's folder with the sticky bit, his FIFO at its next name",
+         fs::perms(01777),
+         [&](const fs::path& p) {
+             Plant(p, 0644, 65532, 65532);
+             ASSERT_EQ(mkfifo(NextName(p).c_str(), 0644) | chown(NextName(p).c_str(), 65532, 65532), 0);
+         },
+         0644, kFolders, 65532, 65534, {}, 0, nullptr, 65532,
+         "another file stands at its next name: <next>: Operation not permitted", true},
         // A member may not open it, and no copy holds it: replaced.
         {"the owner's lock file from when the folder was its alone, since shared with a group, a member's copy",
          fs::perms(02770), earlier(0600, 65534, 65534), 0660, shared, kFolders, 65533, {shared}, 65534, nullptr,
@@ -626,10 +637,12 @@ TEST_F(InstanceLock, TheSaveFoldersLockFileTakesTheFoldersReachAndChangesNothing
                                           : file.string() + ": could not be replaced: Is a directory";
         // What stays there for the player to remove: a next name the line
         // names, or a file that could not be replaced.
-        std::string standing = failure.starts_with(file.string() + ": could not be replaced: ") ? file.string() : "";
+        std::vector<std::string> standing;
+        if (failure.starts_with(file.string() + ": could not be replaced: ")) standing = {file.string()};
         if (const size_t at = failure.find("<next>"); at != std::string::npos) {
             failure.replace(at, 6, NextName(file).string());
-            standing = NextName(file).string();
+            standing = {NextName(file).string()};
+            if (row.bothStay) standing.push_back(file.string());
         }
         // The lock file as it stands while held, where the lock is held as it
         // should be and a second copy is refused all the same (by the folder
@@ -641,7 +654,7 @@ TEST_F(InstanceLock, TheSaveFoldersLockFileTakesTheFoldersReachAndChangesNothing
                 if (lock.acquire_folder(folder.string() + "/") != failure.empty()) return "held: " + lock.failure();
                 if (lock.busy()) return "refused";
                 if (lock.failure() != failure) return lock.failure();
-                if (lock.standing() != standing) return "standing: " + lock.standing();
+                if (lock.standing() != standing) return "standing: " + std::to_string(lock.standing().size());
                 psys::instance_lock second;
                 if (second.acquire_folder(folder.string()) || !second.busy()) return "a second copy not refused";
                 const struct stat st = StatOf(file);
