@@ -597,9 +597,11 @@ struct next_found {
 // opened or removed, but where a process seen to count holds it (a member
 // removed from the group, whose file no longer counts).
 next_found look_at_next(const std::string& next, const struct stat& lock, const judging& j, lock_table& table) {
+    using enum next_found::kind;
+    const auto found = [&](auto what, const std::string& why) { return next_found{what, next + ": " + why}; };
     struct stat st {};
-    if (::lstat(next.c_str(), &st) != 0)
-        return errno == ENOENT ? next_found{} : next_found{next_found::stays, next + ": " + std::strerror(errno)};
+    if (stepped("look next", j.file, [&] { return ::lstat(next.c_str(), &st); }) != 0)
+        return errno == ENOENT ? next_found{} : found(stays, std::strerror(errno));
     // A second name of the lock file itself (a hard link anyone who may open
     // it can make) is no replacer's: each makes its next name fresh.
     const bool second_name = same_file(st, lock);
@@ -607,35 +609,31 @@ next_found look_at_next(const std::string& next, const struct stat& lock, const 
     const auto copys = [&](const struct stat& at) {
         return S_ISREG(at.st_mode) && owner_judged(j.rules, at.st_uid, at.st_gid) != judged::does_not_count;
     };
-    const auto nobodys = [&](std::string why) { return next_found{next_found::nobodys, next + ": " + why}; };
     if (S_ISREG(st.st_mode) && !second_name && !copys(st)) {
         if (!table.read_yet()) table.read();
-        return table.of(st) == holders::counts ? next_found{next_found::replacer} : nobodys(kNotPlayers);
+        return table.of(st) == holders::counts ? next_found{replacer} : found(nobodys, kNotPlayers);
     }
     const open_file n(S_ISREG(st.st_mode) ? open_standing(next, "open next", j.file) : -1);
     const int open_error = n.fd >= 0 ? 0 : errno;
     // Opened as it stands now: another's file may have taken the name since.
-    if (n.fd >= 0 && ::fstat(n.fd, &st) == 0 && !second_name && !copys(st)) return nobodys(kNotPlayers);
+    if (n.fd >= 0 && ::fstat(n.fd, &st) == 0 && !second_name && !copys(st)) return found(nobodys, kNotPlayers);
     const finding f = second_name || !S_ISREG(st.st_mode) ? finding{verdict::replace}
                                                            : look_at(n.fd, next, st, j, table, false);
     switch (f.may) {
-    case verdict::refuse: return {next_found::replacer};
+    case verdict::refuse: return {replacer};
     case verdict::leave:
-    case verdict::failed: return {next_found::stays, next + ": " + f.why};
+    case verdict::failed: return found(stays, f.why);
     case verdict::replace:
-        if (!f.why.empty()) return {next_found::stays, next + ": " + f.why};
+        if (!f.why.empty()) return found(stays, f.why);
         break;
     case verdict::hold: break;
     }
     // Whoever made it (a copy a moment ago, which then replaces the lock
     // file alone), one this process could not open stays.
-    if (n.fd < 0 && S_ISREG(st.st_mode) && !second_name)
-        return {next_found::stays, next + ": " + std::strerror(open_error)};
+    if (n.fd < 0 && S_ISREG(st.st_mode) && !second_name) return found(stays, std::strerror(open_error));
     step("leftover", j.file);
-    if (::unlink(next.c_str()) != 0 && errno != ENOENT) {
-        const std::string why = std::strerror(errno);
-        return S_ISREG(st.st_mode) ? next_found{next_found::stays, next + ": " + why} : nobodys(why);
-    }
+    if (::unlink(next.c_str()) != 0 && errno != ENOENT)
+        return found(S_ISREG(st.st_mode) ? stays : nobodys, std::strerror(errno));
     step("removed", j.file);
     return {};
 }
@@ -710,12 +708,7 @@ public:
         return outcome(last);
     }
     // The lock file it holds (-1: none), handed to the caller.
-    int take() {
-        const int fd = held_ ? fd_ : -1;
-        if (held_) fd_ = -1;
-        held_ = false;
-        return fd;
-    }
+    int take() { return std::exchange(held_, false) ? std::exchange(fd_, -1) : -1; }
     const std::string& why() const { return why_; }
     const std::vector<std::string>& standing() const { return standing_; }
 
@@ -744,11 +737,12 @@ private:
         return result::without;
     }
 
-    // standing: the files at the lock's names that stay, where that is why.
-    void without(std::string why, std::vector<std::string> standing = {}) {
-        if (!why_.empty()) return;
-        why_ = std::move(why);
-        standing_ = std::move(standing);
+    // Why this copy runs without the lock, where no reason was found before
+    // (standing: the files at the lock's names that stay, where that is
+    // why); the look is done.
+    look_result without(std::string why, std::vector<std::string> standing = {}) {
+        if (why_.empty()) why_ = std::move(why), standing_ = std::move(standing);
+        return look_result::done;
     }
 
     // A look cut short by another start or by someone putting files there,
@@ -795,17 +789,11 @@ private:
         }
         if (fd_ < 0) {
             if (open_error == ENOENT) return again(kChanging);
-            if (::lstat(file_.c_str(), &st_) != 0) {
-                without(std::strerror(errno == ENOENT ? open_error : errno));
-                return look_result::done;
-            }
+            if (::lstat(file_.c_str(), &st_) != 0) return without(std::strerror(errno == ENOENT ? open_error : errno));
             // A link, a folder or a socket is no copy's lock and is replaced
             // (a folder cannot be); a regular file this user may not open is
             // judged by /proc alone.
-            if (S_ISREG(st_.st_mode) && open_error != EACCES) {
-                without(std::strerror(open_error));
-                return look_result::done;
-            }
+            if (S_ISREG(st_.st_mode) && open_error != EACCES) return without(std::strerror(open_error));
         } else {
             ::fstat(fd_, &st_);
             if (made) give_folder_reach(fd_, folder_);
@@ -815,7 +803,7 @@ private:
         switch (f.may) {
         case verdict::refuse: return look_result::refused;
         case verdict::leave:
-        case verdict::failed: without(f.why); return look_result::done;
+        case verdict::failed: return without(f.why);
         case verdict::replace:
             without(f.why);
             step("judged", file_);
@@ -880,21 +868,17 @@ private:
         for (int attempt = 0; attempt < 2 && fd < 0; ++attempt) {
             fd = ::open(next.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
             if (fd >= 0) break;
-            if (errno != EEXIST) {
-                without(kNotReplaced + (": " + next + ": " + std::strerror(errno)));
-                return look_result::done;
-            }
+            if (errno != EEXIST) return without(kNotReplaced + (": " + next + ": " + std::strerror(errno)));
             // Its holder, where held, as it is now.
             table_.forget();
             const next_found n = look_at_next(next, st_, j_, table_);
             if (n.what == next_found::replacer) return look_result::refused;
             // What stands at the name stays too where this copy would not
             // replace it once the next name is cleared: one line names both.
-            if (n.what == next_found::stays || n.what == next_found::nobodys) {
-                without((n.what == next_found::stays ? kNotReplaced : kNextStands) + (": " + n.why),
-                        S_ISDIR(st_.st_mode) || !at_hand(file_).movable ? std::vector{next, file_} : std::vector{next});
-                return look_result::done;
-            }
+            if (n.what == next_found::stays || n.what == next_found::nobodys)
+                return without((n.what == next_found::stays ? kNotReplaced : kNextStands) + (": " + n.why),
+                               S_ISDIR(st_.st_mode) || !at_hand(file_).movable ? std::vector{next, file_}
+                                                                                : std::vector{next});
         }
         // Another start made it again meanwhile: the lock file is looked at
         // again.
@@ -921,18 +905,13 @@ private:
         if (!held) {
             const finding f = look_at(fd_, file_, st_, j_, table_, true);
             if (f.may == verdict::refuse) return give_up(look_result::refused);
-            if (f.may == verdict::leave || f.may == verdict::failed) {
-                without(f.why);
-                return give_up(look_result::done);
-            }
+            if (f.may == verdict::leave || f.may == verdict::failed) return give_up(without(f.why));
         }
         step("renaming", file_);
         if (!names(next, fd)) return give_up(again(kNextChanging));
         // A folder is never moved aside.
-        if (S_ISDIR(st_.st_mode)) {
-            without(kNotReplaced + (": " + std::string(std::strerror(EISDIR))), {file_});
-            return give_up(look_result::done);
-        }
+        if (S_ISDIR(st_.st_mode))
+            return give_up(without(kNotReplaced + (": " + std::string(std::strerror(EISDIR))), {file_}));
         // The two names exchanged, not renamed over: the file judged may have
         // gone since, and another start's fresh lock file stand in its place.
         // What comes back at the next name is put back where it is not the
@@ -947,16 +926,14 @@ private:
         if (m == moved::kept && names(file_, st_)) {
             // Where the fresh file would reach no better (FAT), that is why.
             const reach_fit fresh = folder_reach_fit(fd, folder_);
-            if (!held || (fresh.reaches && !fresh.wider)) without(kNoExchange, {file_});
-            else without(fresh.reaches ? kOpenWider : kNotOpenToAll);
-            return give_up(look_result::done);
+            return give_up(!held || (fresh.reaches && !fresh.wider)
+                               ? without(kNoExchange, {file_})
+                               : without(fresh.reaches ? kOpenWider : kNotOpenToAll));
         }
         if (m == moved::kept || (m == moved::failed && (error == EEXIST || !anything_at(file_))))
             return give_up(again(kChanging));
-        if (m == moved::failed) {
-            without(kNotReplaced + (": " + std::string(std::strerror(error))), {file_});
-            return give_up(look_result::done);
-        }
+        if (m == moved::failed)
+            return give_up(without(kNotReplaced + (": " + std::string(std::strerror(error))), {file_}));
         if (m == moved::exchanged && !names(next, st_)) {
             if (::renameat2(AT_FDCWD, next.c_str(), AT_FDCWD, file_.c_str(), RENAME_EXCHANGE) == 0)
                 return give_up(again(kChanging));

@@ -138,15 +138,14 @@ private:
 // again), "renaming", "exchanged" (the next name exchanged with the lock
 // file's, before what came back is looked at); and, as a copy quits in a
 // folder with the sticky bit, "removing" (its lock file, still held, about
-// to be removed). Called before three calls too, each of which fails with
+// to be removed). Called before these calls too, each of which fails with
 // the errno it returns where that is not 0, as the file system would fail
 // it: "open" (each open of what stands at the lock file's name, the one
-// that makes it too), "open next" (each open of a next name), "list" (each
-// listing of the folder's names), "exchange" (the exchange of the next name
-// with it), "put" (each move or link of the next name to it where nothing
-// stands);
-// what it returns at any other step is not looked at. path is the lock
-// file's. Null removes it.
+// that makes it too), "look next" and "open next" (each lstat and each open
+// of a next name), "list" (each listing of the folder's names), "exchange"
+// (the exchange of the next name with it), "put" (each move or link of the
+// next name to it where nothing stands); what it returns at any other step
+// is not looked at. path is the lock file's. Null removes it.
 using instance_lock_step_hook = int (*)(const char* step, const std::string& path);
 void set_instance_lock_step_hook(instance_lock_step_hook hook);
 

@@ -12,6 +12,7 @@
 #include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -63,26 +64,6 @@ struct stat StatOf(const fs::path& path) {
     return st;
 }
 mode_t ModeOf(const fs::path& path) { return StatOf(path).st_mode & 07777; }
-
-// A group this process may give a file it owns other than its own: any as
-// root, else one it is also a member of; -1 when there is none.
-gid_t AnotherGroup() {
-    if (geteuid() == 0) return 4242;
-    gid_t groups[256];
-    const int n = getgroups(256, groups);
-    for (int i = 0; i < n; ++i)
-        if (groups[i] != getegid()) return groups[i];
-    return gid_t(-1);
-}
-
-
-// Runs f as the user uid (root: this process itself) in a child process;
-// its exit code, or -1 when this process may not become that user.
-int AsUser(const std::function<int()>& f, uid_t uid, gid_t gid, const std::vector<gid_t>& groups = {}) {
-    if (uid == 0 && geteuid() == 0) return f();
-    if (geteuid() != 0) return -1;
-    return qtest::AsUser(uid, gid, groups, f);
-}
 
 // The users of the layouts: the player (a member of the group it shares its
 // folder with), a member of the folder's group (nobody), a user access lists
@@ -300,15 +281,13 @@ std::unique_ptr<Child> StartCopy(const fs::path& folder, const User& user, bool 
 // How the user may open the file: 'w' for writing, 'r' for reading alone,
 // '-' not at all (or not a regular file).
 char Opens(const fs::path& path, const User& user) {
-    const int code = AsUser(
-        [&] {
-            if (!S_ISREG(StatOf(path).st_mode)) return int('-');
-            int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK);
-            if (fd >= 0) return close(fd), int('w');
-            fd = open(path.c_str(), O_RDONLY | O_NONBLOCK);
-            return fd >= 0 ? (close(fd), int('r')) : int('-');
-        },
-        user.uid, user.gid, user.groups);
+    const int code = qtest::AsUser(user.uid, user.gid, user.groups, [&] {
+        if (!S_ISREG(StatOf(path).st_mode)) return int('-');
+        int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0) return close(fd), int('w');
+        fd = open(path.c_str(), O_RDONLY | O_NONBLOCK);
+        return fd >= 0 ? (close(fd), int('r')) : int('-');
+    });
     return char(code);
 }
 
@@ -507,7 +486,7 @@ TEST_F(InstanceLock, TheSaveFoldersLockFileTakesTheFoldersReachAndChangesNothing
     const mode_t umaskBefore = umask(077);
     const fs::path outside = dir_.path() / "players.txt";
     constexpr gid_t kFolders = gid_t(-1);
-    const gid_t shared = AnotherGroup(), root = getegid();
+    const gid_t shared = kGroup, root = getegid();
     struct Row {
         const char* what;
         fs::perms folder;
@@ -525,10 +504,12 @@ TEST_F(InstanceLock, TheSaveFoldersLockFileTakesTheFoldersReachAndChangesNothing
         const char* failure = nullptr;
         bool bothStay = false;  // the file at the lock file's name stays for a hand too
     };
-    // The player's lock file from an earlier start, of that mode.
+    // A file of that mode and owner, as an earlier start or another user left it.
     const auto earlier = [](mode_t mode, uid_t uid, gid_t gid) {
         return [=](const fs::path& p) { Plant(p, mode, uid, gid); };
     };
+    // What stands at the lock file's name, and what at its next name.
+    const auto andNext = [](auto at, auto next) { return [=](const fs::path& p) { at(p), next(NextName(p)); }; };
     const Row rows[] = {
         {"a private folder", fs::perms::owner_all, nullptr, 0600},
         {"a folder others may read", fs::perms(0755), nullptr, 0600},
@@ -558,33 +539,28 @@ TEST_F(InstanceLock, TheSaveFoldersLockFileTakesTheFoldersReachAndChangesNothing
         // every copy that counts.
         {"the player's 0644 lock file in another user's folder with the sticky bit, a stranger's file at its next "
          "name",
-         fs::perms(01777),
-         [&](const fs::path& p) {
-             Plant(p, 0644, 65533, 65533);
-             Plant(NextName(p), 0644, 65532, 65532);
-         },
-         0644, kFolders, 65533, 65533, {}, 65534, nullptr, 65533,
-         "another file stands at its next name: <next>: not the player's lock"},
+         fs::perms(01777), andNext(earlier(0644, 65533, 65533), earlier(0644, 65532, 65532)), 0644, kFolders, 65533,
+         65533, {}, 65534, nullptr, 65533, "another file stands at its next name: <next>: not the player's lock"},
         // A file of someone who does not count at its next name is no copy's,
         // and never removed: beside it the lock file cannot be replaced.
         {"a link at the lock file's name in the player's 1777 folder, a stranger's 0600 file at its next name",
          fs::perms(01777),
-         [&](const fs::path& p) {
-             fs::create_symlink(dir_.path() / "made-through-a-link", p);
-             Plant(NextName(p), 0600, 65532, 65532);
-         },
+         andNext([&](const fs::path& p) { fs::create_symlink(dir_.path() / "made-through-a-link", p); },
+                 earlier(0600, 65532, 65532)),
          0, kFolders, kFolders, 65533, {}, 65533, nullptr, uid_t(-1),
          "another file stands at its next name: <next>: not the player's lock"},
         // Nor where the player may not remove it: nor the file at the lock
         // file's name, which one line then names too.
         {"another user's file at the lock file's name in root's folder with the sticky bit, his FIFO at its next name",
          fs::perms(01777),
-         [&](const fs::path& p) {
-             Plant(p, 0644, 65532, 65532);
-             ASSERT_EQ(mkfifo(NextName(p).c_str(), 0644) | chown(NextName(p).c_str(), 65532, 65532), 0);
-         },
+         andNext(earlier(0644, 65532, 65532),
+                 [](const fs::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0644) | chown(p.c_str(), 65532, 65532), 0); }),
          0644, kFolders, 65532, 65534, {}, 0, nullptr, 65532,
          "another file stands at its next name: <next>: Operation not permitted", true},
+        // One the copy may not open it cannot hold, and never removes.
+        {"the player's lock file in its private folder, root's 0600 file at its next name", fs::perms(0700),
+         andNext(earlier(0600, 65533, 65533), earlier(0600, 0, 0)), 0600, kFolders, 65533, 65533, {}, 65533, nullptr,
+         uid_t(-1), "another file stands at its next name: <next>: Permission denied"},
         // A member may not open it, and no copy holds it: replaced.
         {"the owner's lock file from when the folder was its alone, since shared with a group, a member's copy",
          fs::perms(02770), earlier(0600, 65534, 65534), 0660, shared, kFolders, 65533, {shared}, 65534, nullptr,
@@ -716,12 +692,7 @@ TEST_F(InstanceLock, WhoCanLockAndWriteInEachLayout) {
         };
     };
     // Shared with the group as that mode, as the player would.
-    const auto sharedAs = [](mode_t mode) {
-        return [mode](const fs::path& f) {
-            ASSERT_EQ(chown(f.c_str(), uid_t(-1), kGroup), 0);
-            ASSERT_EQ(chmod(f.c_str(), mode), 0);
-        };
-    };
+    const auto sharedAs = [](mode_t mode) { return [mode](const fs::path& f) { MakeFolder(f, mode, kGroup); }; };
     const auto nextName = [&](const fs::path& f) { return NextName(f / lockName); };
     // The player's lock file of that mode in a 0755 folder, as an earlier
     // release left it, with the next name a copy ended while it replaced
@@ -754,8 +725,8 @@ TEST_F(InstanceLock, WhoCanLockAndWriteInEachLayout) {
             StartCopy(f, kPlayer).reset();
             const fs::path at = atNextName ? nextName(f) : f / lockName;
             if (!atNextName) fs::remove(at);
-            ASSERT_EQ(AsUser([&] { return symlink((home / "elsewhere").c_str(), at.c_str()); }, kMember.uid,
-                             kMember.gid, kMember.groups),
+            ASSERT_EQ(qtest::AsUser(kMember.uid, kMember.gid, kMember.groups,
+                                    [&] { return symlink((home / "elsewhere").c_str(), at.c_str()); }),
                       0);
             ASSERT_EQ(chmod(f.c_str(), 02750), 0);
         };
@@ -903,8 +874,8 @@ TEST_F(InstanceLock, WhoCanLockAndWriteInEachLayout) {
         {"0730 of the group, a member's FIFO at the lock file's name",
          [&](const fs::path& f) {
              MakeFolder(f, 0730, kGroup);
-             ASSERT_EQ(AsUser([&] { return mkfifo((f / lockName).c_str(), 0666); }, kMember.uid, kMember.gid,
-                              kMember.groups),
+             ASSERT_EQ(qtest::AsUser(kMember.uid, kMember.gid, kMember.groups,
+                                     [&] { return mkfifo((f / lockName).c_str(), 0666); }),
                        0);
          },
          "P:x D:b E:- R:b game:ww- lock:ww- then:x"},
@@ -1099,6 +1070,7 @@ std::string StartsMeetingAReplacer(const fs::path& dir) {
                             "opened, the open that would make it failing once (EIO)",
                             "judged", "judged, its holder gone", "a leftover next name, its open failing once (EIO)",
                             "a leftover next name, its open failing at every try (EIO)",
+                            "a leftover next name, its look failing once (EIO)",
                             "listed, the listing failing once (EIO)",
                             "listed, the listing failing at every try (ESTALE)",
                             "next made", "next made, taken for a leftover",
@@ -1132,18 +1104,19 @@ std::string StartsMeetingAReplacer(const fs::path& dir) {
         };
         const fs::path lockFile = folder / psys::instance_lock::kFolderLockName;
         const std::string what = row;
+        // A call failing as the row says: with that error, once or at every try.
+        const int error = what.ends_with("(EINTR)") ? EINTR : what.ends_with("(EIO)") ? EIO : ESTALE,
+                  times = what.find("every") != std::string::npos ? -1 : 1;
         if (what.starts_with("opened, its open failing")) {
             // The open of what stands, after the one that would make it.
-            const int error = what.ends_with("(EINTR)") ? EINTR : what.ends_with("(EIO)") ? EIO : ESTALE;
-            g_failures = {{"open", 0, 1}, {"open", error, what.find("every") != std::string::npos ? -1 : 1}};
+            g_failures = {{"open", 0, 1}, {"open", error, times}};
         } else if (what == "opened, the open that would make it failing once (EIO)") {
             g_failures = {{"open", EIO, 1}};
-        } else if (what.starts_with("a leftover next name, its open failing")) {
+        } else if (what.starts_with("a leftover next name, its ")) {
             qtest::WriteText(NextName(lockFile), "");
-            g_failures = {{"open next", EIO, what.find("every") != std::string::npos ? -1 : 1}};
+            g_failures = {{what.find("look") != std::string::npos ? "look next" : "open next", error, times}};
         } else if (what.starts_with("listed, the listing failing")) {
-            const bool every = what.find("every") != std::string::npos;
-            g_failures = {{"list", every ? ESTALE : EIO, every ? -1 : 1}};
+            g_failures = {{"list", error, times}};
         } else if (what == "renaming, the file judged gone, the put failing once (EIO)") {
             // Nothing stands when the first exchanges, nor once its put failed.
             g_meetings.push_back({"renaming", [&] { fs::remove(lockFile); }});
@@ -1298,6 +1271,7 @@ TEST_F(InstanceLock, StartsMeetingACopyThatReplacesTheLockFileRunOneAtATime) {
         "failing once (ESTALE):x opened, its open failing at every try (EIO):-(Input/output error)! opened, the open "
         "that would make it failing once (EIO):x judged:bx judged, its holder gone:bx a leftover next name, its open "
         "failing once (EIO):x a leftover next name, its open failing at every try (EIO):-(could not be replaced: "
+        "<next>: Input/output error)! a leftover next name, its look failing once (EIO):-(could not be replaced: "
         "<next>: Input/output error)! listed, the listing failing once (EIO):x listed, the listing failing at every "
         "try (ESTALE):-(its folder's names could not be read: Stale file handle) next made:bx next made, taken for a "
         "leftover:xb next made twice:xbb waiting:xx renaming, the file judged gone, another's made:xb renaming, the "
@@ -1430,13 +1404,9 @@ TEST_F(InstanceLock, WhatAStartCannotJudgeRefusesItOnlyOnTheLockFile) {
         };
     };
     const auto sharersCopy = copyOf(kMember, 02770, kGroup);
-    const auto share = [](const fs::path& f) {
-        ASSERT_EQ(chown(f.c_str(), uid_t(-1), kGroup), 0);
-        ASSERT_EQ(chmod(f.c_str(), 02770), 0);
-    };
     const auto playersCopySharedSince = [&](const fs::path& f) {
         copyOf(kPlayer, 0700)(f);
-        share(f);
+        MakeFolder(f, 02770, kGroup);
     };
     // A file of owner's of that mode at path, held by a process of holder's.
     const auto plantedHeld = [&](const fs::path& at, const User& owner, mode_t mode, const User& holder,
@@ -1445,13 +1415,20 @@ TEST_F(InstanceLock, WhatAStartCannotJudgeRefusesItOnlyOnTheLockFile) {
         kept.push_back(Held(at, holder, LOCK_EX, taker));
         ASSERT_EQ(kept.back()->answer(), 'y');
     };
-    // A reader's lock on the player's lock file of an earlier release (0666).
-    const auto readersLock = [&](const User& reader) {
-        return [&](const fs::path& f) {
-            MakeFolder(f, 0755);
-            plantedHeld(f / lockName, kPlayer, 0666, reader);
+    // In a folder of the player's of that mode (and access list), a file of
+    // owner's of fileMode at the name, held by a process of holder's where
+    // given.
+    const auto heldIn = [&](mode_t mode, const char* list, const fs::path& name, const User& owner, mode_t fileMode,
+                            const User* holder, Taker taker = Taker::Itself) {
+        return [&, mode, list, name, fileMode, holder, taker](const fs::path& f) {
+            MakeFolder(f, mode);
+            if (list) SetAccessList(f, list);
+            if (holder) plantedHeld(f / name, owner, fileMode, *holder, taker);
+            else Plant(f / name, fileMode, owner.uid, owner.gid);
         };
     };
+    // A reader's lock on the player's lock file of an earlier release (0666).
+    const auto readersLock = [&](const User& r) { return heldIn(0755, nullptr, lockName, kPlayer, 0666, &r); };
     // A folder of root's, open to all with the sticky bit: a shared
     // install's.
     const auto rootsShared = [](const fs::path& f) { MakeFolder(f, 01777, 0, 0); };
@@ -1483,17 +1460,13 @@ TEST_F(InstanceLock, WhatAStartCannotJudgeRefusesItOnlyOnTheLockFile) {
         mounts.push_back(f);
     };
     // A user who does not count in the player's sticky folder plants a file
-    // at the lock file's name, or at its next name, and holds it.
-    const auto planted = [&](bool atNextName, mode_t lockFileMode = 0666) {
-        return [&, atNextName, lockFileMode](const fs::path& f) {
+    // at the next name of the player's lock file of that mode (open to all:
+    // a start replaces it), and holds it.
+    const auto planted = [&](mode_t lockFileMode) {
+        return [&, lockFileMode](const fs::path& f) {
             MakeFolder(f, 01777);
-            fs::path at = f / psys::instance_lock::kFolderLockName;
-            if (atNextName) {
-                // The player's lock file (open to all: a start replaces it).
-                Plant(at, lockFileMode, kPlayer.uid, kPlayer.gid);
-                at = NextName(at);
-            }
-            plantedHeld(at, kListed, 0644, kListed);
+            Plant(f / lockName, lockFileMode, kPlayer.uid, kPlayer.gid);
+            plantedHeld(NextName(f / lockName), kListed, 0644, kListed);
         };
     };
     // A stranger links the player's 0666 file "old" (made and held by him
@@ -1501,7 +1474,7 @@ TEST_F(InstanceLock, WhatAStartCannotJudgeRefusesItOnlyOnTheLockFile) {
     const auto linkedByAStranger = [&](const fs::path& at) {
         const fs::path old = at.parent_path() / "old";
         if (!fs::exists(old)) plantedHeld(old, kPlayer, 0666, kListed);
-        ASSERT_EQ(AsUser([&] { return link(old.c_str(), at.c_str()); }, kListed.uid, kListed.gid), 0);
+        ASSERT_EQ(qtest::AsUser(kListed.uid, kListed.gid, {}, [&] { return link(old.c_str(), at.c_str()); }), 0);
     };
     const auto replacing = [&](bool letGo) {
         return [&, letGo](const fs::path& f) {
@@ -1553,12 +1526,7 @@ TEST_F(InstanceLock, WhatAStartCannotJudgeRefusesItOnlyOnTheLockFile) {
     // folder the access list shares with the group.
     const char* const kSharedWithTheGroup = "u::rwx,g::rwx,g:4242:rwx,m::rwx,o::---";
     const auto removedMembersCopy = copyOf(kRemoved, 0770, kPlayer.gid, kSharedWithTheGroup);
-    const auto playersOpenLockFile = [&](const fs::path& f) {
-        MakeFolder(f, 0755);
-        Plant(f / lockName, 0666, kPlayer.uid, kPlayer.gid);
-    };
-    // In the start's process: its fresh file left open to all, and the names
-    // not exchanged where so.
+    const auto playersOpenLockFile = heldIn(0755, nullptr, lockName, kPlayer, 0666, nullptr);
     // A 0644 file of owner's at the name in the folder made (none: the
     // folder itself), locked by a process gone since through a descriptor
     // kept, whose pid a process of given's has now: a copy where asCopy,
@@ -1581,6 +1549,8 @@ TEST_F(InstanceLock, WhatAStartCannotJudgeRefusesItOnlyOnTheLockFile) {
         };
     };
     const auto playersSticky = [](const fs::path& f) { MakeFolder(f, 01777); };
+    // In the start's process: its fresh file left open to all, and the names
+    // not exchanged where so.
     const auto freshLeftOpen = [&](bool notExchanged) {
         return [&, notExchanged](const fs::path& f) {
             g_meetings = {{"next made", [next = NextName(f / lockName)] { chmod(next.c_str(), 0666); }}};
@@ -1600,6 +1570,8 @@ TEST_F(InstanceLock, WhatAStartCannotJudgeRefusesItOnlyOnTheLockFile) {
          copyOf(kRoot, 0755), 'b'},
         {"the copy of a user the access list lets write, the same", kOwnUsers,
          copyOf(kListed, 0700, kPlayer.gid, "u::rwx,u:65532:rwx,g::---,m::rwx,o::---"), 'b'},
+        {"a next name of that user's, held by a process of his, the same", kOwnUsers,
+         heldIn(0700, "u::rwx,u:65532:rwx,g::---,m::rwx,o::---", othersNext, kListed, 0600, &kListed), 'b'},
         // Root and a stranger both read as the overflow id there: the
         // stranger's file is no lock, and his lock on the folder refuses no
         // start, nor, where the start cannot tell who holds the file, his
@@ -1613,11 +1585,8 @@ TEST_F(InstanceLock, WhatAStartCannotJudgeRefusesItOnlyOnTheLockFile) {
         // Where /proc may leave a holder out, a file the start may not open
         // may be held or not.
         {"a stranger's 0600 file nobody holds in the player's 1777 folder, the start with a /proc of its own", kOwnProc,
-         [&](const fs::path& f) {
-             MakeFolder(f, 01777);
-             Plant(f / lockName, 0600, kListed.uid, kListed.gid);
-         },
-         '-', &kPlayer, nullptr, uid_t(-1), "not the player's lock, and this copy cannot see whether anyone holds it"},
+         heldIn(01777, nullptr, lockName, kListed, 0600, nullptr), '-', &kPlayer, nullptr, uid_t(-1),
+         "not the player's lock, and this copy cannot see whether anyone holds it"},
         {"root's lock file in root's 1777 folder, left by a start under sudo that was killed, the player's start in a "
          "pid and a user namespace of its own",
          kOwnProc | kOwnUsers,
@@ -1647,7 +1616,7 @@ TEST_F(InstanceLock, WhatAStartCannotJudgeRefusesItOnlyOnTheLockFile) {
          [&](const fs::path& f) {
              MakeFolder(f, 0700);
              StartCopy(f, kPlayer).reset();
-             share(f);
+             MakeFolder(f, 02770, kGroup);
              kept.push_back(Kept(f / lockName, kPlayer));
          },
          'b', &kMember, [&](const fs::path&) { takenAtNextHeld(kept.back().get(), nullptr); }},
@@ -1678,9 +1647,9 @@ TEST_F(InstanceLock, WhatAStartCannotJudgeRefusesItOnlyOnTheLockFile) {
         // judges otherwise whose it is: the start replaces it, but runs
         // without the lock.
         {"a lock file planted by a user who does not count, held, the start behind a hidden /proc", kHidden,
-         planted(false), '-'},
+         heldIn(01777, nullptr, lockName, kListed, 0644, &kListed), '-'},
         {"a next name planted by a user who does not count, held, the start with a /proc of its own", kOwnProc,
-         planted(true), '-'},
+         planted(0666), '-'},
         // Only a file others may open may they link (protected_hardlinks):
         // a second name of one, held where the start cannot see, may be held
         // through the name a stranger linked it by.
@@ -1700,28 +1669,20 @@ TEST_F(InstanceLock, WhatAStartCannotJudgeRefusesItOnlyOnTheLockFile) {
          "player's at its next name, a start under sudo with a /proc of its own",
          kOwnProc,
          [&](const fs::path& f) {
-             MakeFolder(f, 01777);
-             Plant(f / lockName, 0600, kPlayer.uid, kPlayer.gid);
+             heldIn(01777, nullptr, lockName, kPlayer, 0600, nullptr)(f);
              linkedByAStranger(NextName(f / lockName));
          },
          '-', &kRoot, nullptr, uid_t(-1), "open to users who do not count in the folder and named elsewhere too"},
         // A taker that has ended holds nothing of its own, whoever's the file.
         {"a stranger's 0600 file at the lock file's name in the player's 1777 folder, locked by a process of his "
          "gone since, its descriptor kept by another",
-         0,
-         [&](const fs::path& f) {
-             MakeFolder(f, 01777);
-             plantedHeld(f / lockName, kListed, 0600, kListed, Taker::EndedProcess);
-         },
-         'x'},
+         0, heldIn(01777, nullptr, lockName, kListed, 0600, &kListed, Taker::EndedProcess), 'x'},
         {"an earlier release's 0666 lock file a reader opened before the first copy and locks once it has ended, "
          "the start behind a hidden /proc",
          kHidden,
          [&](const fs::path& f) {
-             MakeFolder(f, 0755);
-             const fs::path file = f / psys::instance_lock::kFolderLockName;
-             Plant(file, 0666, kPlayer.uid, kPlayer.gid);
-             kept.push_back(Kept(file, kListed));
+             playersOpenLockFile(f);
+             kept.push_back(Kept(f / lockName, kListed));
              StartCopy(f, kPlayer).reset();
              ASSERT_EQ(kept.back()->step(), 'y');
          },
@@ -1763,13 +1724,14 @@ TEST_F(InstanceLock, WhatAStartCannotJudgeRefusesItOnlyOnTheLockFile) {
          renamingStranger(rootsShared), '-', &kPlayer, renamedAtEveryLook, uid_t(-1),
          "another file stood at its name at every look"},
         {"the same in the player's 1777 folder, the start behind a hidden /proc", kHidden,
-         renamingStranger([&](const fs::path& f) { MakeFolder(f, 01777); }), '-', &kPlayer, renamedAtEveryLook},
+         renamingStranger(playersSticky), '-', &kPlayer, renamedAtEveryLook},
         {"the player's 0666 lock file in root's 1777 folder, a stranger's hard link to it at its next name", 0,
          [&](const fs::path& f) {
              rootsShared(f);
              Plant(f / lockName, 0666, kPlayer.uid, kPlayer.gid);
-             const fs::path next = NextName(f / lockName);
-             ASSERT_EQ(AsUser([&] { return link((f / lockName).c_str(), next.c_str()); }, kListed.uid, kListed.gid), 0);
+             const std::string file = (f / lockName).string(), next = NextName(file).string();
+             ASSERT_EQ(qtest::AsUser(kListed.uid, kListed.gid, {}, [&] { return link(file.c_str(), next.c_str()); }),
+                       0);
          },
          'x'},
         {"a start under sudo in root's 1777 folder, ended, the player's start behind a hidden /proc", kHidden,
@@ -1800,13 +1762,8 @@ TEST_F(InstanceLock, WhatAStartCannotJudgeRefusesItOnlyOnTheLockFile) {
         // A held file is judged by its holders.
         {"a member's lock file, held by his process, the member since removed from the group that shares the "
          "folder by its access list",
-         0,
-         [&](const fs::path& f) {
-             MakeFolder(f, 0770);
-             SetAccessList(f, kSharedWithTheGroup);
-             plantedHeld(f / lockName, kRemoved, 0600, kRemoved);
-         },
-         'b'},
+         0, heldIn(0770, kSharedWithTheGroup, lockName, kRemoved, 0600, &kRemoved), 'b'},
+        {"the same at a next name", 0, heldIn(0770, kSharedWithTheGroup, othersNext, kRemoved, 0600, &kRemoved), 'b'},
         {"the same, once a start behind a hidden /proc has looked, the start with a /proc of its own", kOwnProc,
          [&](const fs::path& f) {
              removedMembersCopy(f);
@@ -1826,7 +1783,7 @@ TEST_F(InstanceLock, WhatAStartCannotJudgeRefusesItOnlyOnTheLockFile) {
         // more than one read of /proc/locks.
         {"the player's 0600 lock file in its 1777 folder, a next name planted by a user who does not count, held, "
          "the start with a /proc of its own",
-         kOwnProc, planted(true, 0600), 'x'},
+         kOwnProc, planted(0600), 'x'},
         {"three hundred next names of a stranger's in the player's 1777 folder, each locked by one process of his", 0,
          [&](const fs::path& f) {
              MakeFolder(f, 01777);
@@ -1862,11 +1819,24 @@ TEST_F(InstanceLock, WhatAStartCannotJudgeRefusesItOnlyOnTheLockFile) {
          "could not be replaced: Operation not permitted"},
         {"the same at a next name in the player's 3770 folder, the pid a process of the player's", 0,
          staleTaker([](const fs::path& f) { MakeFolder(f, 03770, kGroup); }, othersNext, kRoot, kPlayer), 'x'},
+        // One whose descriptors the start could not all read, its own having
+        // run out at its look at them, is one it may not look at: never gone.
+        {"a next name of the player's, held by a process of his, the start running out of descriptors as it looks", 0,
+         heldIn(0755, nullptr, othersNext, kPlayer, 0600, &kPlayer), 'b', &kPlayer,
+         [](const fs::path&) {
+             g_meetings = {{"waiting", [] {
+                                const rlimit few{256, 256};
+                                setrlimit(RLIMIT_NOFILE, &few);
+                                while (open("/dev/null", O_RDONLY) >= 0) {}
+                                close(255), close(254);
+                            }}};
+             psys::set_instance_lock_step_hook(&Meet);
+         }},
         {"the player's 0666 lock file a taker gone since locked, a next name planted and held by a user who does not "
          "count, the start behind a hidden /proc",
          kHidden,
          [&](const fs::path& f) {
-             planted(true, 0666)(f);
+             planted(0666)(f);
              ended.push_back(std::make_unique<KeptByAnEndedTaker>(f / lockName));
              ASSERT_TRUE(ended.back()->taken());
          },
@@ -1875,8 +1845,7 @@ TEST_F(InstanceLock, WhatAStartCannotJudgeRefusesItOnlyOnTheLockFile) {
          "replaces it, the start behind a hidden /proc",
          kHidden,
          [&](const fs::path& f) {
-             MakeFolder(f, 01777);
-             Plant(f / lockName, 0600, kListed.uid, kListed.gid);
+             heldIn(01777, nullptr, lockName, kListed, 0600, nullptr)(f);
              kept.push_back(Kept(f / lockName, kListed));
              ASSERT_EQ(kept.back()->answer(), 'y');
          },
@@ -1885,15 +1854,11 @@ TEST_F(InstanceLock, WhatAStartCannotJudgeRefusesItOnlyOnTheLockFile) {
         // nothing; a next name another removed first (an NFS unlink resent)
         // is gone.
         {"the player's process holding its lock file, ending between the start's flock and its look at /proc", 0,
-         [&](const fs::path& f) {
-             MakeFolder(f, 0755);
-             plantedHeld(f / lockName, kPlayer, 0600, kPlayer);
-         },
-         'x', &kPlayer, [&](const fs::path&) { atEvery("held", 1, kept.back().get()); }},
+         heldIn(0755, nullptr, lockName, kPlayer, 0600, &kPlayer), 'x', &kPlayer,
+         [&](const fs::path&) { atEvery("held", 1, kept.back().get()); }},
         {"a next name left by a copy ended while it replaced, gone at its unlink", 0,
          [&](const fs::path& f) {
-             MakeFolder(f, 0755);
-             Plant(f / lockName, 0600, kPlayer.uid, kPlayer.gid);
+             heldIn(0755, nullptr, lockName, kPlayer, 0600, nullptr)(f);
              Plant(NextName(f / lockName), 0600, kPlayer.uid, kPlayer.gid);
          },
          'x', &kPlayer,
