@@ -8,12 +8,11 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <grp.h>
-#include <map>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -202,16 +201,6 @@ TEST(FileSystem, WhoCountsInAFolder) {
     }
 }
 
-// The names a user or group database's file gives numbers, the first of each.
-std::map<unsigned, std::string> NamesIn(const char* file) {
-    std::map<unsigned, std::string> names;
-    std::ifstream in(file);
-    for (std::string line; std::getline(in, line);)
-        if (const size_t name = line.find(':'), id = line.find(':', name + 1); id != std::string::npos)
-            names.emplace(unsigned(std::strtoul(line.c_str() + id + 1, nullptr, 10)), line.substr(0, name));
-    return names;
-}
-
 // A folder root makes (a start under sudo) in a folder of another user's is
 // that user's, of the group the user's own mkdir would give it: the folder
 // above's where that has the set-group-id bit, else the user's primary group.
@@ -222,13 +211,13 @@ TEST(FileSystem, AFolderRootMakesForAnotherUserIsThatUsers) {
     qtest::TempDir dir;
     // The folder above's group: one whose name is not its number's user's,
     // where the databases have one, else a number neither names.
-    const auto users = NamesIn("/etc/passwd"), groups = NamesIn("/etc/group");
     gid_t shared = 4242;
-    for (const auto& [gid, name] : groups)
-        if (gid != 0 && gid != kNogroup && (!users.contains(gid) || users.at(gid) != name)) {
-            shared = gid;
-            break;
-        }
+    setgrent();
+    for (const group* g; (g = getgrent()) && shared == 4242;)
+        if (const passwd* u = getpwuid(g->gr_gid);
+            g->gr_gid != 0 && g->gr_gid != kNogroup && (!u || u->pw_name != std::string(g->gr_name)))
+            shared = g->gr_gid;
+    endgrent();
     struct Row {
         const char* what;
         mode_t above;
@@ -252,8 +241,9 @@ TEST(FileSystem, AFolderRootMakesForAnotherUserIsThatUsers) {
         EXPECT_EQ(st.st_uid, row.owner);
         EXPECT_EQ(st.st_gid, row.group);
         EXPECT_EQ(st.st_mode & 07777, row.mode);
+        const group* named = getgrgid(row.group);
         EXPECT_EQ(psys::at_hand((above / "save" / "file").string()).folder_group,
-                  groups.contains(row.group) ? groups.at(row.group) : std::to_string(row.group));
+                  named ? std::string(named->gr_name) : std::to_string(row.group));
     }
 }
 
