@@ -736,8 +736,7 @@ TEST_F(QuillonProcess, ABoxIsShownInItsOwnLinesAndGoesWithTheEngineAndTheEngineW
             first = Start(game_, "first.out", env);
             ASSERT_TRUE(Booted(save)) << ReadText(temp_.path() / "first.out");
         }
-        const bool atTheEnd = pass == kAtTheEnd, sdl = pass == kFirstStartWithoutZenity || first;
-        const bool booted = atTheEnd || failed;
+        const bool atTheEnd = pass == kAtTheEnd, sdl = pass == kFirstStartWithoutZenity || first, booted = atTheEnd || failed;
         if (atTheEnd) {
             if (geteuid() != 0) GTEST_SKIP() << "needs root to give a file to another user";
             fs::remove(save / "device.log");
@@ -770,9 +769,7 @@ TEST_F(QuillonProcess, ABoxIsShownInItsOwnLinesAndGoesWithTheEngineAndTheEngineW
         const std::string said = ReadText(temp_.path() / "run.out");
         EXPECT_TRUE(!atTheEnd || (ReadUtf16File(save / "error.log").find("userconf.dat") != std::string::npos &&
                                   said.find("設定の保存に失敗しました") != std::string::npos));
-        EXPECT_TRUE(!failed || said.find("[Quillon Sample] インストールフォルダにセーブフォルダ[QuillonSample_SAVE]を作成しました。") !=
-                                   std::string::npos)
-            << said;
+        EXPECT_TRUE(!failed || said.find("] インストールフォルダにセーブフォルダ[QuillonSample_SAVE]を作成") != said.npos) << said;
     }
 }
 

@@ -817,10 +817,8 @@ TEST_F(CrashSafety, AStartSaysWhatItDoesWithEachFile) {
         const std::string why = load.with == EIO ? ":Input/output error)" : ":Stale file handle)";
         EXPECT_TRUE(refused || log.Contains("読み込めるまで置き換えません(" + at(file) + why)) << log.Text();
         const std::string wrote = config ? "この内容を" + at(beside) + "に書き込みました" : "起動で合わせます(" + at(file);
-        EXPECT_EQ(std::count_if(log.Lines().begin(), log.Lines().end(),
-                                [&](const std::string& line) { return line.find(wrote) != std::string::npos; }),
-                  2)
-            << log.Text();
+        const auto& lines = log.Lines();
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [&](auto& l) { return l.find(wrote) != l.npos; }), 2);
         EXPECT_EQ(log.Lines().size(), config ? 3u : refused ? 4u : 6u) << log.Text();
         EXPECT_EQ(GxToUtf8(GxPersistFile::FailureForPlayer()),
                   config ? "読み込めないファイルを置き換えず、" + file + ".changedに保存しました"
@@ -954,11 +952,9 @@ TEST_F(CrashSafety, ASaveAndItsThumbnailPairWhereverTheFolderIsCopied) {
     // holds, and the line gives the command that moves it aside whole.
     fs::remove(kept / thumb);
     fs::create_directories(kept / thumb / "inside");
-    {
-        qtest::LogCapture log;
-        EXPECT_FALSE(GxSaveSlot::Save(player, keptDir, 5, reinterpret_cast<const u8*>(pixels.data()), 128, 96));
-        EXPECT_TRUE(log.Contains("「mv -T ") && log.Contains("セーブしませんでした")) << log.Text();
-    }
+    qtest::LogCapture said;
+    EXPECT_FALSE(GxSaveSlot::Save(player, keptDir, 5, reinterpret_cast<const u8*>(pixels.data()), 128, 96));
+    EXPECT_TRUE(said.Contains("「mv -T ") && said.Contains("セーブしませんでした")) << said.Text();
     EXPECT_TRUE(fs::is_directory(kept / thumb / "inside"));
     EXPECT_EQ(qtest::WriterLeftovers(kept), std::vector<std::string>());
 
@@ -1599,7 +1595,7 @@ TEST_F(CrashSafety, AFileThatIsNotThePlayersIsNeitherReadNorReplaced) {
     constexpr uid_t P = 65533, O = 65534;
     constexpr gid_t G = 65530;
     const std::string others = "他のユーザー(nobody)のファイル", closed = "読み込めないファイルを置き換えず";
-    const std::string none = "取り除くコマンドは示しません", ownFolder = "自分のセーブフォルダ";
+    const std::string none = "取り除くコマンドは示しません";
     const struct Row {
         const char* what;
         Stand plant;
@@ -1695,13 +1691,8 @@ TEST_F(CrashSafety, AFileThatIsNotThePlayersIsNeitherReadNorReplaced) {
             // His picture of the slot, and his file moved aside before.
             const fs::path picture = folder / "thumb001.png", taken = file.string() + ".of-nobody";
             const bool pair = row.twice && std::string(w.file) == "gamedata001.gd";
-            if (pair) fs::copy_file(file, picture);
-            if (row.twice) fs::copy_file(file, taken);
-            for (const fs::path& his : {picture, taken}) {
-                if (row.twice && fs::exists(his)) {
-                    ASSERT_EQ(chown(his.c_str(), row.owner, row.group), 0);
-                }
-            }
+            for (const fs::path& his : {picture, taken}) (his == taken ? row.twice : pair) && fs::copy_file(file, his);
+            for (const fs::path& his : {picture, taken}) EXPECT_TRUE(!fs::exists(his) || !chown(his.c_str(), row.owner, row.group));
             // Where the bytes that must stay are.
             fs::path bytesAt = file;
             std::optional<qtest::UnreadableFile> unreadable;
@@ -1847,9 +1838,8 @@ TEST_F(CrashSafety, AFailedSaveSaysWhyInThePlayersWords) {
         {"a thumbnail's folder sync that failed once it took its name", "sync folder", "", EIO,
          "ディスクへの書き込みを確かめられませんでした", true, true, 2},
         {"a thumbnail's commit that failed", "exchange", "thumb005.png", EIO, "サムネイルを書き込めませんでした", true, true},
-        {"a move refused for another cause (an immutable file) in the player's own folder with the sticky bit",
-         "exchange", "userconf.dat", EPERM, "セーブフォルダに書き込む権限がありません", false, false, 0, false, false,
-         false, false, 01777},
+        {"an immutable file in the player's own folder with the sticky bit", "exchange", "userconf.dat", EPERM,
+         "セーブフォルダに書き込む権限がありません", false, false, 0, false, false, false, false, 01777},
         {"a folder sync that failed once another copy's file was kept", "sync folder", "", EIO,
          "ディスクへの書き込みを確かめられませんでした", false, true, 1, true},
         {"a keep that failed", "move", ".changed", EIO, "置き換えたファイルを残せませんでした", false, true, 0, true},

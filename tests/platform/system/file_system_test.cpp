@@ -204,13 +204,11 @@ TEST(FileSystem, WhoCountsInAFolder) {
 // A folder root makes (a start under sudo) in a folder of another user's is
 // that user's, of the group the user's own mkdir would give it: the folder
 // above's where that has the set-group-id bit, else the user's primary group.
-// What a command typed there meets names that group as the group database
-// does (the advice's chgrp takes it), not the user of the same number.
+// A command names that group as the group database does, not its number's user.
 TEST(FileSystem, AFolderRootMakesForAnotherUserIsThatUsers) {
     if (geteuid() != 0) GTEST_SKIP() << "needs root";
     qtest::TempDir dir;
-    // The folder above's group: one whose name is not its number's user's,
-    // where the databases have one, else a number neither names.
+    // The folder above's group: one whose name is not its number's user's.
     gid_t shared = 4242;
     setgrent();
     for (const group* g; (g = getgrent()) && shared == 4242;)
