@@ -452,11 +452,8 @@ private:
             if (!PersistWrite(beside, who_, known_, {}, nullptr, {}).Run(binary, magic, body, {})) return false;
             return SaidBeside(beside);
         }
-        std::string kept;
-        for (u32 n = 1; !merge_ && kept.empty() && n <= GxPersistFile::kMaxChangedFiles; ++n) {
-            const std::string name = GxToNativePath(GxPersistFile::KeptFilePath(path_, n, u"changed"));
-            if (!psys::anything_at(name)) kept = name;
-        }
+        const std::string kept =
+            merge_ ? std::string() : psys::free_kept_name(native_, "changed", GxPersistFile::kMaxChangedFiles);
         if (!keptBeside_.empty() || (!merge_ && kept.empty())) {
             GxWriteErrorLog(u"%s/ファイルを読み込めないため、置き換えませんでした(%s)\n", who_, path_);
             GxPersistFile::SetFailureForPlayer(u"読み込めないファイルがセーブファイルの名前にあります");

@@ -117,13 +117,8 @@ GxString Partner(const GxString& path) {
 // The name what stands at path is moved aside to: "<name>.of-<owner>", or
 // the first numbered such name that is free, for mv -n moves nothing onto
 // a name that stands, and says nothing. "" where none is.
-GxString AsideName(const GxString& path, const GxString& owner) {
-    const std::string native = GxToNativePath(path), why = "of-" + GxToUtf8(owner);
-    for (unsigned n = 1; n <= 999; ++n) {
-        const std::string aside = psys::kept_name(native, n, why.c_str());
-        if (!psys::anything_at(aside)) return GxFromNativePath(aside);
-    }
-    return {};
+GxString AsideName(const GxString& path, const std::string& owner) {
+    return GxFromNativePath(psys::free_kept_name(GxToNativePath(path), ("of-" + owner).c_str()));
 }
 
 // The row of the table for what stands at path (unreadable: a look found it
@@ -169,7 +164,7 @@ const Advice* Choose(const GxString& path, const psys::name_at_hand& hand, bool 
         case Command::MoveFileAside: {
             // -T: a folder never goes into one that stands at the new name;
             // -n: a file never replaces one.
-            const GxString to = AsideName(path, GxFromUtf8(hand.owner));
+            const GxString to = AsideName(path, hand.owner);
             if (to.empty()) return nullptr;
             *command = moveSudo + (a.command == Command::MoveAside ? u"mv -T " : u"mv -n -T ") + word + u" " + ShellWord(to);
             break;

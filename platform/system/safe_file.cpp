@@ -885,6 +885,12 @@ std::string kept_name(const std::string& final, unsigned n, const char* why) {
     return n <= 1 ? final + "." + why : final + "." + std::to_string(n) + "." + why;
 }
 
+std::string free_kept_name(const std::string& final, const char* why, unsigned limit) {
+    for (unsigned n = 1; n <= limit; ++n)
+        if (const std::string name = kept_name(final, n, why); !anything_at(name)) return name;
+    return {};
+}
+
 keep_result keep_held(const held_file& file, const keep_rule& rule, const settle_notes& notes) {
     keep_result result;
     const std::string folder = folder_of(file.final);

@@ -456,6 +456,9 @@ struct held_file {
 
 // "<final>.<why>" for n 1, "<final>.<n>.<why>" after.
 std::string kept_name(const std::string& final, unsigned n, const char* why);
+// The first of those names, up to limit, at which nothing stands ("" for
+// none).
+std::string free_kept_name(const std::string& final, const char* why, unsigned limit = 999);
 
 // What a write or a start did, or is about to do, for the lines the game
 // writes: each before the step it names, so that a copy ended right after
