@@ -176,25 +176,38 @@ const Advice* Choose(const GxString& path, const psys::name_at_hand& hand, bool 
     return nullptr;
 }
 
+// The row's words for what stands at path, with the command Choose gave.
+GxString Words(const Advice* row, const GxString& command, const psys::name_at_hand& hand) {
+    const GxString who = GxFromUtf8(hand.owner);
+    if (!row) return GxFormat(u"持ち主(%s)に確かめてください", who);
+    return GxFormat(row->words, command.empty() ? who : command);
+}
+
 // The advice for what stands at path, "" where nothing stands there now.
-// Where the other file of its slot is not the player's either, the command
-// clears both, the save first: a slot the save alone left would still be
-// held by its picture, and the line for either gives the same command.
+// A slot's save and its picture are one slot: where the other is not the
+// player's either, the line gives its advice too, so that one round clears
+// the slot (a slot the save alone left would still be held by its picture);
+// where both give a command, one command clears both, the save first, and
+// the line for either gives the same.
 GxString Advise(const GxString& path, const psys::name_at_hand& hand, bool unreadable) {
     if (hand.what == psys::name_at_hand::kind::none) return {};
-    const GxString who = GxFromUtf8(hand.owner);
     GxString command;
     const Advice* row = Choose(path, hand, unreadable, &command);
-    if (!row) return GxFormat(u"持ち主(%s)に確かめてください", who);
-    if (command.empty()) return GxFormat(row->words, who);
     const GxString other = Partner(path);
     const psys::stranger s = other.empty() ? psys::stranger{} : psys::stranger_at(GxToNativePath(other));
+    const psys::name_at_hand theirs = s.what == psys::stranger::kind::none ? psys::name_at_hand{}
+                                                                           : psys::at_hand(GxToNativePath(other));
+    if (theirs.what == psys::name_at_hand::kind::none) return Words(row, command, hand);
     GxString also;
-    if (s.what != psys::stranger::kind::none &&
-        Choose(other, psys::at_hand(GxToNativePath(other)), s.what == psys::stranger::kind::unreadable, &also) &&
-        !also.empty())
-        command = NameOf(path).starts_with(u"thumb") ? also + u" && " + command : command + u" && " + also;
-    return GxFormat(row->words, command);
+    const Advice* otherRow = Choose(other, theirs, s.what == psys::stranger::kind::unreadable, &also);
+    if (command.empty() || also.empty()) {
+        const GxString mine = Words(row, command, hand), its = Words(otherRow, also, theirs);
+        // The same words of the same owner's are said once.
+        if (mine == its && hand.owner == theirs.owner) return mine;
+        return mine + GxFormat(u"。%sは%sのファイルです。%s", other, GxFromUtf8(theirs.owner), its);
+    }
+    command = NameOf(path).starts_with(u"thumb") ? also + u" && " + command : command + u" && " + also;
+    return Words(row, command, hand);
 }
 
 } // namespace

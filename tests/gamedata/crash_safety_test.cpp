@@ -837,8 +837,16 @@ TEST_F(CrashSafety, AStartSaysWhatItDoesWithEachFile) {
             ASSERT_TRUE(sessionsConfig.Save());
         } else {
             GxUserDataPerman next(&core_);
+            qtest::LogCapture merged;
             next.MergeAtLoad(GxSaveSlot::RecoverLeftovers(saveDir, *core_.m_Config, true));
             ASSERT_TRUE(next.Load(SavePath(file)));
+            // Every name its lines give stands.
+            for (const std::string& line : merged.Lines())
+                for (size_t from = line.find(dir_.str()), end = from; from != std::string::npos;
+                     from = line.find(dir_.str(), end)) {
+                    end = line.find_first_not_of("/._-0123456789abcdefghijklmnopqrstuvwxyz", from + dir_.str().size());
+                    EXPECT_TRUE(fs::exists(line.substr(from, end - from))) << line;
+                }
         }
         EXPECT_EQ(holds(file), std::pair(!config, true));
         EXPECT_EQ(fs::exists(dir_.path() / beside), rewritten) << beside;
@@ -1616,6 +1624,7 @@ TEST_F(CrashSafety, AFileThatIsNotThePlayersIsNeitherReadNorReplaced) {
         // His file at the other name of a slot too, and the name he was moved
         // aside to before taken.
         bool twice = false;
+        uid_t pictureBy = 0;  // the slot's picture, of this user's (of the folder's group, 0600)
     } rows[] = {
         {"a file of the player's it may not read", Stand::Closed, 0, 0, 0, 0, 0, 0, 0, "chmod u+rw ", closed, "nn", "yy"},
         {"the same, in a folder named with a shell's marks", Stand::Closed, 0, 0, 0, 0, 0, 0, 0, "chmod u+rw ", closed,
@@ -1649,6 +1658,8 @@ TEST_F(CrashSafety, AFileThatIsNotThePlayersIsNeitherReadNorReplaced) {
          "nn", "ny", true},
         {"the same with his picture of the slot, the name he was moved aside to taken", Stand::File, O, O, 0644, 0700,
          P, P, P, "mv -n -T ", others, "nn", "ny", true, nullptr, 0, true},
+        {"another user's save beside a member's picture it may not read, a folder of the group", Stand::File, O, O,
+         0600, 02770, 0, G, P, "mv -n -T ", others, "nn", "ny", true, nullptr, 0, false, 65532},
         {"a user's file, root's folder with the sticky bit, for root's start", Stand::File, O, O, 0644, 01777, 0, 0, 0,
          "プレイヤーが誰か決められない", others, "nn", "yy", false, nullptr, O},
         {"another user's next name of the lock, root's folder with the sticky bit", Stand::File, O, O, 0644, 01777, 0,
@@ -1690,9 +1701,13 @@ TEST_F(CrashSafety, AFileThatIsNotThePlayersIsNeitherReadNorReplaced) {
             else ASSERT_TRUE(w.save());
             // His picture of the slot, and his file moved aside before.
             const fs::path picture = folder / "thumb001.png", taken = file.string() + ".of-nobody";
-            const bool pair = row.twice && std::string(w.file) == "gamedata001.gd";
+            const bool pair = (row.twice || row.pictureBy) && std::string(w.file) == "gamedata001.gd";
             for (const fs::path& his : {picture, taken}) (his == taken ? row.twice : pair) && fs::copy_file(file, his);
             for (const fs::path& his : {picture, taken}) EXPECT_TRUE(!fs::exists(his) || !chown(his.c_str(), row.owner, row.group));
+            if (pair && row.pictureBy) {
+                ASSERT_EQ(chown(picture.c_str(), row.pictureBy, G), 0);
+                ASSERT_EQ(chmod(picture.c_str(), 0600), 0);
+            }
             // Where the bytes that must stay are.
             fs::path bytesAt = file;
             std::optional<qtest::UnreadableFile> unreadable;
@@ -1759,6 +1774,7 @@ TEST_F(CrashSafety, AFileThatIsNotThePlayersIsNeitherReadNorReplaced) {
             EXPECT_TRUE(command.empty() ? said.find(row.command) != std::string::npos : command.starts_with(row.command))
                 << said;
             EXPECT_EQ(said.find("「", to), std::string::npos) << "said again: " << said;
+            EXPECT_TRUE(!pair || said.find("thumb001.png") != std::string::npos) << "the slot's picture too: " << said;
             if (!row.player && row.plant != Stand::Squashed) {
                 EXPECT_EQ(psys::mark_of_file(file.string()), "");
             }
@@ -1777,7 +1793,7 @@ TEST_F(CrashSafety, AFileThatIsNotThePlayersIsNeitherReadNorReplaced) {
                 EXPECT_EQ(asRoot ? shell() : qtest::AsUser(row.player, row.player, {G}, shell), 0) << command;
             }
             EXPECT_EQ(play(row.afterAs ? row.afterAs : row.player).substr(0, 2), row.after) << command;
-            EXPECT_TRUE(!pair || !fs::exists(picture)) << "one command clears the slot: " << command;
+            EXPECT_TRUE(!pair || row.pictureBy || !fs::exists(picture)) << "one command clears the slot: " << command;
             unreadable.reset();
             bool stays = !row.kept;
             for (const fs::path& under : {folder, outside.path()})
