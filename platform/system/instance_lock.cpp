@@ -722,6 +722,11 @@ private:
     // still see it), with the first reason found.
     result outcome(look_result last) {
         if (last == look_result::refused) {
+            // A lock file this start put at the name goes with it, as a
+            // refused start changes nothing else: left in a folder others
+            // share, one of the player's would keep their starts from the
+            // lock. Held, no other start takes it meanwhile.
+            if (held_ && made_ && names(file_, fd_)) ::unlink(file_.c_str());
             forget();
             return result::refused;
         }
@@ -782,7 +787,7 @@ private:
             if (fd_ >= 0 || open_error == EEXIST || open_error == ENOENT || open_error == EACCES || turn >= kOpenTries)
                 break;
         }
-        const bool made = fd_ >= 0;
+        const bool made = made_ = fd_ >= 0;
         if (!made && open_error == EEXIST) {
             fd_ = open_standing(file_, "open", file_);
             open_error = fd_ >= 0 ? 0 : errno;
@@ -945,7 +950,7 @@ private:
         forget();
         fd_ = fd;
         ::fstat(fd_, &st_);
-        held_ = true;
+        held_ = made_ = true;
         return look_result::done;
     }
 
@@ -955,6 +960,7 @@ private:
     int fd_ = -1;         // what stands at the name, where it could be opened
     struct stat st_ {};   // what stands at the name
     bool held_ = false;   // fd_ is the lock file this copy holds
+    bool made_ = false;   // and this start put it at the name
     std::string why_;     // the first reason not to count itself alone
     std::vector<std::string> standing_;  // the files at the lock's names it is about, where they stay
     const char* again_ = kChanging;  // why the last look was cut short

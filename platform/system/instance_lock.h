@@ -61,8 +61,9 @@ public:
     // folder where only those who count may make files (but a second name of
     // one that users who do not count may open, which may be held through
     // the name one of them linked it by); so also where a process seen to count
-    // holds the folder. A refused copy changes nothing that stood but a next
-    // name no copy held, which an earlier look may have removed.
+    // holds the folder. A refused copy removes a lock file it put at the
+    // name, and changes nothing that stood but a next name no copy held,
+    // which an earlier look may have removed.
     // Else false with failure() saying why this copy runs without the lock:
     // what stands at the name could not be replaced (a folder there, another
     // user's file in a folder with the sticky bit, a folder this user may not

@@ -1890,6 +1890,7 @@ TEST_F(InstanceLock, WhatAStartCannotJudgeRefusesItOnlyOnTheLockFile) {
         SCOPED_TRACE(row.what);
         const fs::path folder = home / ("seen" + std::to_string(n++));
         row.before(folder);
+        const bool lockStood = fs::exists(fs::symlink_status(folder / lockName));
         const int answer = !fs::exists(folder) ? 97 : SeeingAs(row.view, *row.starter, [&] {
             if (row.reads >= 0) psys::set_instance_lock_step_hook(&Meet);
             g_locksRead = 0;
@@ -1917,6 +1918,9 @@ TEST_F(InstanceLock, WhatAStartCannotJudgeRefusesItOnlyOnTheLockFile) {
             continue;
         }
         EXPECT_EQ(char(answer), row.want);
+        if (answer == 'b') {
+            EXPECT_EQ(fs::exists(fs::symlink_status(folder / lockName)), lockStood) << "a refused start makes no lock file";
+        }
         if (row.writesFor != uid_t(-1)) {
             EXPECT_EQ(StatOf(folder / kGameFile).st_uid, row.writesFor);
             EXPECT_EQ(StatOf(folder / "made").st_uid, row.writesFor);
