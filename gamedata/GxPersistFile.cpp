@@ -98,13 +98,16 @@ psys::settle_notes GxPersistFile::Notes(const GxChar* who) {
         using kind = psys::settle_note::kind;
         const GxString path = GxFromUtf8(n.path), target = GxFromUtf8(n.target), why = GxFromUtf8(n.why);
         switch (n.what) {
+        // Said before the step, so that a copy ended right after it has
+        // said it, in words that hold whichever way it goes: a step that
+        // fails is said next.
         case kind::keeping:
             if (n.start)
-                GxWriteErrorLog(u"%s/書き込みの途中で残されたファイルを%sとして残しました\n", by, target);
+                GxWriteErrorLog(u"%s/書き込みの途中で残されたファイルを%sとして残します\n", by, target);
             else if (target.ends_with(u".damaged"))
-                GxWriteErrorLog(u"%s/読み込めなかったファイルを%sとして残しました\n", by, target);
+                GxWriteErrorLog(u"%s/読み込めなかったファイルを%sとして残します\n", by, target);
             else
-                GxWriteErrorLog(u"%s/読み込んだ後に書き換えられていたファイルを%sとして残しました\n", by, target);
+                GxWriteErrorLog(u"%s/読み込んだ後に書き換えられていたファイルを%sとして残します\n", by, target);
             break;
         case kind::keep_failed:
             GxWriteErrorLog(u"%s/ファイルを%sとして残せませんでした。%sのまま残します(%s)\n", by, target, path, why);
@@ -118,10 +121,10 @@ psys::settle_notes GxPersistFile::Notes(const GxChar* who) {
                             by, path);
             break;
         case kind::put_back:
-            GxWriteErrorLog(u"%s/書き込みの途中で残されたファイルを%sに戻しました\n", by, target);
+            GxWriteErrorLog(u"%s/書き込みの途中で残されたファイルを%sに戻します\n", by, target);
             break;
         case kind::finished:
-            GxWriteDebugLog(u"%s/書き込みの途中で終わっていたファイルを%sに置きました(%s)\n", by, target, path);
+            GxWriteDebugLog(u"%s/書き込みの途中で終わっていたファイルを%sに置きます(%s)\n", by, target, path);
             break;
         case kind::beyond_limit:
             GxWriteErrorLog(u"%s/読み込めなかったファイルは既に%s個残してあるため、これ以上残しませんでした(%s)\n", by,

@@ -469,8 +469,8 @@ TEST_F(Startup, StaleTemporaryFilesGoAndAnUnreadFileIsKeptAtExit) {
     EXPECT_EQ(qtest::ReadText(save / "permanent.dat.2.damaged"), "running");
     const std::string log = ReadUtf16File(save / "error.log");
     EXPECT_NE(log.find("FileHeader Isn't BPD (" + (save / "permanent.dat").string() + ")"), std::string::npos) << log;
-    EXPECT_NE(log.find((save / "gamedata002.gd.2.damaged").string() + "として残しました"), std::string::npos) << log;
-    EXPECT_NE(log.find((save / "gamedata004.gd").string() + "に戻しました"), std::string::npos) << log;
+    EXPECT_NE(log.find((save / "gamedata002.gd.2.damaged").string() + "として残します"), std::string::npos) << log;
+    EXPECT_NE(log.find((save / "gamedata004.gd").string() + "に戻します"), std::string::npos) << log;
     EXPECT_TRUE(fs::is_regular_file(save / "instance.lock"));
     EXPECT_EQ(log.find("Lock"), std::string::npos) << log;
     GxUserDataPerman after(&core);

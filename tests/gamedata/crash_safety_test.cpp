@@ -227,7 +227,7 @@ TEST_F(CrashSafety, AFileThatWouldNotLoadIsKeptAsideByTheSaveOverIt) {
             EXPECT_TRUE(GxPersistFile::KeptDamaged());
             EXPECT_EQ(Bytes(aside.filename().string()), d.bytes);
             EXPECT_EQ(fs::is_symlink(aside), d.stands == Stands::Link);
-            EXPECT_TRUE(log.Contains(aside.string() + "として残しました")) << log.Text();
+            EXPECT_TRUE(log.Contains(aside.string() + "として残します")) << log.Text();
             if (w.thumb) {
                 EXPECT_EQ(Bytes(std::string(w.thumb) + number + ".damaged"), picture) << "its picture beside it";
             }
@@ -385,7 +385,7 @@ TEST_F(CrashSafety, WhatAnotherCopyWroteIsNeverReplacedUnkept) {
             // Nothing is lost, and nothing is kept twice.
             EXPECT_EQ(Bytes(file), others);
             EXPECT_FALSE(fs::exists(kept));
-            EXPECT_FALSE(log.Contains("として残しました")) << log.Text();
+            EXPECT_FALSE(log.Contains("として残します")) << log.Text();
             EXPECT_FALSE(log.Contains("のまま残しました")) << log.Text();
             continue;
         }
@@ -403,7 +403,7 @@ TEST_F(CrashSafety, WhatAnotherCopyWroteIsNeverReplacedUnkept) {
             continue;
         }
         EXPECT_EQ(qtest::ReadBytes(kept), others) << log.Text();
-        EXPECT_TRUE(log.Contains(kept + "として残しました")) << log.Text();
+        EXPECT_TRUE(log.Contains(kept + "として残します")) << log.Text();
         EXPECT_NE(Bytes(file), others);
         if (isSlot) {
             EXPECT_EQ(Bytes("thumb005.png.changed"), otherThumb);
@@ -482,7 +482,7 @@ TEST_F(CrashSafety, AStartSaysWhatItDoesWithEachFile) {
     const Files finishedBeside = {{"gamedata005.gd", save}, {finished, thumb}};
     const Files finishedLeft = {{finished, thumb}, {"thumb005.png", ""}};
     // Pieces of the lines.
-    const auto back = [&](const std::string& name) { return at(name) + "に戻しました"; };
+    const auto back = [&](const std::string& name) { return at(name) + "に戻します"; };
     const auto failed = [&](const std::string& name, const std::string& why) {
         return "片付けられませんでした(" + (name == "." ? dir_.str() : at(name)) + ":" + why + ")";
     };
@@ -490,7 +490,7 @@ TEST_F(CrashSafety, AStartSaysWhatItDoesWithEachFile) {
     const auto untold = [&](const std::string& name, const std::string& path, const std::string& why) {
         return "片付けられませんでした(" + at(name) + ")。確かめられなかったファイル(" + path + ":" + why + ")";
     };
-    const auto kept = [&](const std::string& name) { return at(name) + "として残しました"; };
+    const auto kept = [&](const std::string& name) { return at(name) + "として残します"; };
     // The start's judgement of a held save that does not load.
     const auto unloadable = [&](const std::string& name) { return "Overrun (" + at(name) + ")"; };
     const auto same = [&](const std::string& as, const std::string& name) {
@@ -498,7 +498,7 @@ TEST_F(CrashSafety, AStartSaysWhatItDoesWithEachFile) {
     };
     const auto unfinished = [&](const std::string& name) { return "終わらなかった書き込みの一時ファイルを削除しました(" + at(name) + ")"; };
     const std::string orphanGone = "対になるファイルがないため削除しました(" + at(thumbHeld) + ")";
-    const std::string placed = "書き込みの途中で終わっていたファイルを" + at("thumb005.png") + "に置きました";
+    const std::string placed = "書き込みの途中で終わっていたファイルを" + at("thumb005.png") + "に置きます";
     struct Row {
         const char* what;
         Files files;  // "=<name>": a second name of that file; "/": a folder; "->": a link to nothing

@@ -552,7 +552,7 @@ protected:
             const std::string name = entry.path().filename().string();
             EXPECT_FALSE(name.ends_with(".damaged")) << name;
             if (name.ends_with(".changed")) {
-                EXPECT_NE(lines.find(entry.path().string() + "として残しました"), std::string::npos) << name;
+                EXPECT_NE(lines.find(entry.path().string() + "として残します"), std::string::npos) << name;
             }
             if (!entry.is_regular_file()) continue;
             if (name.ends_with(".held")) {
