@@ -787,8 +787,8 @@ private:
             if (fd_ >= 0 || open_error == EEXIST || open_error == ENOENT || open_error == EACCES || turn >= kOpenTries)
                 break;
         }
-        const bool made = made_ = fd_ >= 0;
-        if (!made && open_error == EEXIST) {
+        made_ = fd_ >= 0;
+        if (!made_ && open_error == EEXIST) {
             fd_ = open_standing(file_, "open", file_);
             open_error = fd_ >= 0 ? 0 : errno;
         }
@@ -801,7 +801,7 @@ private:
             if (S_ISREG(st_.st_mode) && open_error != EACCES) return without(std::strerror(open_error));
         } else {
             ::fstat(fd_, &st_);
-            if (made) give_folder_reach(fd_, folder_);
+            if (made_) give_folder_reach(fd_, folder_);
             if (S_ISREG(st_.st_mode)) step("opened", file_);
         }
         const finding f = look_at(fd_, file_, st_, j_, table_, true);

@@ -1702,8 +1702,13 @@ TEST_F(CrashSafety, AFileThatIsNotThePlayersIsNeitherReadNorReplaced) {
             // His picture of the slot, and his file moved aside before.
             const fs::path picture = folder / "thumb001.png", taken = file.string() + ".of-nobody";
             const bool pair = (row.twice || row.pictureBy) && std::string(w.file) == "gamedata001.gd";
-            for (const fs::path& his : {picture, taken}) (his == taken ? row.twice : pair) && fs::copy_file(file, his);
-            for (const fs::path& his : {picture, taken}) EXPECT_TRUE(!fs::exists(his) || !chown(his.c_str(), row.owner, row.group));
+            if (pair) fs::copy_file(file, picture);
+            if (row.twice) fs::copy_file(file, taken);
+            for (const fs::path& his : {picture, taken}) {
+                if (fs::exists(his)) {
+                    ASSERT_EQ(chown(his.c_str(), row.owner, row.group), 0);
+                }
+            }
             if (pair && row.pictureBy) {
                 ASSERT_EQ(chown(picture.c_str(), row.pictureBy, G), 0);
                 ASSERT_EQ(chmod(picture.c_str(), 0600), 0);
