@@ -84,13 +84,6 @@ std::vector<unsigned char> memory_stream::bytes() {
     return std::vector<unsigned char>(data_, data_ + size_);
 }
 
-bool status_at_name(const std::string& path, file_status* out) {
-    struct stat st;
-    if (::lstat(path.c_str(), &st) != 0) return false;
-    *out = status_from(st);
-    return true;
-}
-
 bool status_of_open(int fd, file_status* out) {
     struct stat st;
     if (::fstat(fd, &st) != 0) return false;

@@ -29,8 +29,6 @@ struct file_status {
 // False when nothing can be found at the path, or where its one look failed
 // (the test's step hook may fail it, as "status"); links are followed.
 bool status_of(const std::string& path, file_status* out);
-// The same for what stands at the name itself: a link is not followed.
-bool status_at_name(const std::string& path, file_status* out);
 // The same for the file a descriptor is open on.
 bool status_of_open(int fd, file_status* out);
 // What a stat call gave, as a status.

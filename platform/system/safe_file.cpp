@@ -874,11 +874,6 @@ bool may_take(const std::string& path) {
 
 } // namespace
 
-std::string player_name(const std::string& folder) {
-    struct stat st {};
-    return ::stat(folder_key(folder).c_str(), &st) == 0 ? name_of_id(st.st_uid) : std::string();
-}
-
 // ---- held files and kept names ------------------------------------------------
 
 std::string kept_name(const std::string& final, unsigned n, const char* why) {

@@ -441,8 +441,6 @@ struct standing_file {
     stranger refused;
 };
 standing_file look_at(const std::string& path);
-// The name of the folder's owner, whose files they all are to be.
-std::string player_name(const std::string& folder);
 
 // ---- what a write holds, and kept names ------------------------------------
 
