@@ -293,8 +293,11 @@ void GxUserDataPerman::MergeHeldAtStart(const GxString& path) {
         write = write || (results.back() != Result::HadItAll && results.back() != Result::NotRead);
     }
     // Until the merged file stands, the held ones are where their contents
-    // are on the disk: they stay held if it cannot be written.
-    if (write && !Save(path, true)) return;
+    // are on the disk: they stay held if it cannot be written. Where the
+    // file cannot be read yet, the merged one stands held beside it, and
+    // holds theirs as well as it would at the name.
+    const GxString beside = m_Known.Beside(path);
+    if (write && !Save(path, true) && m_Known.Beside(path) == beside) return;
     for (size_t i = 0; i < held.size(); ++i) {
         if (results[i] == Result::HadItAll || results[i] == Result::Merged) {
             psys::drop_held(held[i]);

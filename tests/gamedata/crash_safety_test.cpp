@@ -826,6 +826,18 @@ TEST_F(CrashSafety, AStartSaysWhatItDoesWithEachFile) {
         EXPECT_EQ(names, (std::set<std::string>{file, beside}));
         EXPECT_EQ(Bytes(file), players);
         EXPECT_EQ(holds(beside), std::pair(false, true));
+        if (!config) {
+            // A next start that still cannot read it takes the held file's
+            // into its own, held in its place: one holds every session's.
+            qtest::UnreadableFile still(at(file));
+            GxUserDataPerman next(&core_);
+            next.MergeAtLoad(GxSaveSlot::RecoverLeftovers(saveDir, *core_.m_Config, true));
+            EXPECT_FALSE(next.Load(SavePath(file)) || next.Save(SavePath(file), true));
+            names.clear();
+            for (const auto& entry : fs::directory_iterator(dir_.path())) names.insert(entry.path().filename().string());
+            EXPECT_EQ(names.size(), 2u) << "held files pile up";
+            beside = *names.rbegin();
+        }
         // Once the file reads again, the settings' next write stands at its
         // name (once none stands there), and the permanent data's next start
         // merges what was set aside into the player's; the one beside goes,
