@@ -833,10 +833,7 @@ TEST_F(CrashSafety, AStartSaysWhatItDoesWithEachFile) {
             GxUserDataPerman next(&core_);
             next.MergeAtLoad(GxSaveSlot::RecoverLeftovers(saveDir, *core_.m_Config, true));
             EXPECT_FALSE(next.Load(SavePath(file)) || next.Save(SavePath(file), true));
-            names.clear();
-            for (const auto& entry : fs::directory_iterator(dir_.path())) names.insert(entry.path().filename().string());
-            EXPECT_EQ(names.size(), 2u) << "held files pile up";
-            beside = *names.rbegin();
+            EXPECT_FALSE(fs::exists(dir_.path() / beside)) << "held files pile up";
         }
         // Once the file reads again, the settings' next write stands at its
         // name (once none stands there), and the permanent data's next start
@@ -861,7 +858,7 @@ TEST_F(CrashSafety, AStartSaysWhatItDoesWithEachFile) {
                 }
         }
         EXPECT_EQ(holds(file), std::pair(!config, true));
-        EXPECT_EQ(fs::exists(dir_.path() / beside), rewritten) << beside;
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir_.path()), fs::directory_iterator()), 1 + rewritten);
     }
     // A slot's save goes with its thumbnail, never beside: over a save it
     // can never read it fails, and the slot stays as it was.
