@@ -122,7 +122,7 @@ public:
     ~Squatter() {
         close(to_[1]);
         close(from_[0]);
-        if (pid_ > 0) qtest::WaitExit(pid_, std::chrono::seconds(10));
+        if (pid_ > 0) qtest::WaitExit(pid_);
     }
     Squatter(const Squatter&) = delete;
     Squatter& operator=(const Squatter&) = delete;

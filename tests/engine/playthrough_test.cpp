@@ -107,7 +107,7 @@ struct ScriptedRun {
         env["QUILLON_PLAYTHROUGH"] = (out / "script.txt").string();
         const pid_t pid = proctest::Spawn(proctest::BuildFolder() / "app" / "quillon", {}, game,
                                           temp.path() / "quillon.out", env);
-        exitCode = qtest::WaitExit(pid, std::chrono::seconds(120));
+        exitCode = qtest::WaitExit(pid);
         said = ReadText(temp.path() / "quillon.out");
     }
     qtest::TempDir temp;

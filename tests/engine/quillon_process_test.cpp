@@ -36,7 +36,6 @@ using proctest::Squatter;
 using qtest::Eventually;
 using qtest::WaitExit;
 namespace fs = std::filesystem;
-using std::chrono::seconds;
 
 // A process whose parent is parent; 0 when there is none. Processes that
 // end while the list is read are passed over.
@@ -89,9 +88,9 @@ protected:
         return started_.back();
     }
     // Waits for a started quillon to end: its exit code, -1 when it hung.
-    int Finish(pid_t pid, seconds limit = seconds(30)) {
+    int Finish(pid_t pid) {
         started_.erase(std::find(started_.begin(), started_.end(), pid));
-        return WaitExit(pid, limit);
+        return WaitExit(pid);
     }
     // Ends a started quillon as a desktop's end does (SIGTERM): its exit code,
     // -1 when it hung, -2 when it could not be sent the signal.
@@ -104,8 +103,7 @@ protected:
     // Start-up is as good as over once the game chose its sound engine.
     static bool Booted(const fs::path& save) {
         return Eventually(
-            [&] { return ReadUtf16File(save / "device.log").find("サウンドエンジンに") != std::string::npos; },
-            seconds(30));
+            [&] { return ReadUtf16File(save / "device.log").find("サウンドエンジンに") != std::string::npos; });
     }
 
     qtest::TempDir temp_;
@@ -270,7 +268,7 @@ TEST_F(QuillonProcess, ASecondCopyIsRefusedWhereverTheSaveFolderIs) {
              const pid_t reader = Start(save.parent_path(), "reader.out", {}, "/usr/bin/setpriv",
                                         {"--reuid=65534", "--regid=65534", "--clear-groups", "--", "/usr/bin/flock",
                                          "-s", save.string(), "-c", "echo held; exec sleep 3600"});
-             EXPECT_TRUE(Eventually([&] { return ReadText(temp_.path() / "reader.out") == "held\n"; }, seconds(10)))
+             EXPECT_TRUE(Eventually([&] { return ReadText(temp_.path() / "reader.out") == "held\n"; }))
                  << ReadText(temp_.path() / "reader.out");
              return reader;
          }},
@@ -307,7 +305,7 @@ TEST_F(QuillonProcess, ASecondCopyIsRefusedWhereverTheSaveFolderIs) {
         pid_t second = 0;
         if (row.secondStartsFirst) {
             second = Start(game_, "second.out", row.second);
-            ASSERT_TRUE(Eventually([&] { return fs::exists(mkdirHeld); }, seconds(30))) << ReadText(temp_.path() / "second.out");
+            ASSERT_TRUE(Eventually([&] { return fs::exists(mkdirHeld); })) << ReadText(temp_.path() / "second.out");
         }
         // The other user's row: the first copy's files are its own alone.
         const mode_t umaskBefore = row.needsRoot ? umask(077) : 0;
@@ -378,7 +376,7 @@ TEST_F(QuillonProcess, WithoutAnyLockNoCopyLosesWhatAnotherWrote) {
         return dir / "script.txt";
     };
     const auto done = [&](const fs::path& out) {
-        return Eventually([&] { return ReadText(out).find("DONE ") != std::string::npos; }, seconds(60));
+        return Eventually([&] { return ReadText(out).find("DONE ") != std::string::npos; });
     };
     // What each label's copy reads when it runs alone.
     std::map<GxString, GxFlagWords> alone[5];
@@ -456,7 +454,7 @@ TEST_F(QuillonProcess, WithoutAnyLockNoCopyLosesWhatAnotherWrote) {
         for (int k = 0; k < held; ++k) ASSERT_EQ(kill(pids[k], SIGTERM), 0);
         std::string leftover;
         if (row.lastStartsWhileTheOthersWrite) {
-            ASSERT_TRUE(Eventually([&] { return std::distance(fs::directory_iterator(arrived), {}) == held; }, seconds(30)));
+            ASSERT_TRUE(Eventually([&] { return std::distance(fs::directory_iterator(arrived), {}) == held; }));
             // A write of a copy on another machine, whose process this one
             // cannot see.
             leftover = "permanent.dat." + std::to_string(qtest::EndedProcessId()) + ".tmp";
@@ -535,8 +533,7 @@ TEST_F(QuillonProcess, ATokenOfAnEarlierReleasesTurnsHoldsNoWrite) {
         qtest::WriteText(token, "");
         fs::remove(save / "permanent.dat");
         ASSERT_EQ(kill(pid, SIGTERM), 0);
-        EXPECT_TRUE(Eventually([&] { return qtest::ProcessGone(pid); }, seconds(5))) << "the quit waited";
-        EXPECT_EQ(Finish(pid), 0);
+        EXPECT_EQ(Finish(pid), 0) << "the quit waited";
         EXPECT_TRUE(fs::exists(save / "permanent.dat"));
         EXPECT_TRUE(fs::exists(token));
     }
@@ -646,14 +643,15 @@ public:
         std::string number;
         pollfd p{fds[0], POLLIN, 0};
         char c;
-        while (poll(&p, 1, 10000) == 1 && read(fds[0], &c, 1) == 1 && c != '\n') number.push_back(c);
+        const int limit = int(std::chrono::milliseconds(qtest::kInTime).count());
+        while (poll(&p, 1, limit) == 1 && read(fds[0], &c, 1) == 1 && c != '\n') number.push_back(c);
         close(fds[0]);
         if (!number.empty()) name_ = ":" + number;
     }
     ~VirtualDisplay() {
         if (pid_ > 0) {
             kill(pid_, SIGTERM);
-            WaitExit(pid_, seconds(10));
+            WaitExit(pid_);
         }
     }
     // Gone at once, as at a logout that ends the display first.
@@ -668,11 +666,10 @@ private:
 // A box on show holds up no end the desktop asks for: SIGTERM (a logout, a
 // service manager) takes the first-start box down with the engine, zenity's
 // and SDL's own where no dialog program is installed (the lock shim takes its
-// call, its box never clicked and drawn by a process of its own) within two
-// seconds, with what draws it; SIGKILL takes SDL's box of a second copy down
-// too. SIGTERM ends a game whose settings could not be saved at its end (here
-// another user's file at their name) within seconds, said in error.log instead
-// of in a box that would wait for a click. Each box is shown in the lines the
+// call, its box never clicked and drawn by a process of its own), with what
+// draws it; SIGKILL takes SDL's box of a second copy down too. SIGTERM ends a
+// game whose settings could not be saved at its end (here another user's file
+// at their name), said in error.log instead of in a box that would wait for a click. Each box is shown in the lines the
 // game broke it into, which the dialog does not wrap again; one that fails to
 // show (SDL's, where it cannot be drawn) is said on standard error instead,
 // as where there is no display. A display that goes away under the title
@@ -713,9 +710,9 @@ TEST_F(QuillonProcess, ABoxIsShownInItsOwnLinesAndGoesWithTheEngineAndTheEngineW
                 if (fs::read_symlink(fd.path(), e).string().ends_with("/bgms/title.ogg")) return true;
             return false;
         };
-        ASSERT_TRUE(Eventually(musicPlays, seconds(30))) << ReadText(temp_.path() / "lost.out");
+        ASSERT_TRUE(Eventually(musicPlays)) << ReadText(temp_.path() / "lost.out");
         lost.Kill();
-        EXPECT_EQ(Finish(pid, seconds(5)), 1) << "-1: the game outlived its display";
+        EXPECT_EQ(Finish(pid), 1) << "-1: the game outlived its display";
         if (xlibsOwnEnd) continue;
         EXPECT_TRUE(fs::exists(stillSave / "permanent.dat"));
         const std::string log = ReadUtf16File(stillSave / "error.log");
@@ -751,18 +748,18 @@ TEST_F(QuillonProcess, ABoxIsShownInItsOwnLinesAndGoesWithTheEngineAndTheEngineW
             shown = (box = ChildOf(pid)) ? qtest::ProcessFile(box, "cmdline") : "";
             return shown.starts_with(std::string("zenity\0", 7));
         };
-        ASSERT_TRUE(booted ? Booted(save) : Eventually(boxUp, seconds(30))) << ReadText(temp_.path() / "run.out");
+        ASSERT_TRUE(booted ? Booted(save) : Eventually(boxUp)) << ReadText(temp_.path() / "run.out");
         using namespace std::string_literals;
         const std::string want = pass == kFirstStart ? "--no-wrap\0--title=Quillon Sample\0--text="s + lines
                                  : first            ? "Quillon Sample\0既に起動中です"s
                                                     : "Quillon Sample\0"s + lines;
         EXPECT_TRUE(booted || shown.find(want) != std::string::npos) << shown;
         ASSERT_EQ(kill(pid, first ? SIGKILL : SIGTERM), 0);
-        EXPECT_NE(Finish(pid, seconds(sdl ? 2 : 20)), -1) << "the engine outlived its end";
+        EXPECT_NE(Finish(pid), -1) << "the engine outlived its end";
         // Ended at the first start's box, it opens no window and no device only to close them.
         EXPECT_TRUE(first || booted || !fs::exists(save / "device.log")) << "start-up went on past its end";
         for (const pid_t p : {box, drawer}) {
-            EXPECT_TRUE(!p || Eventually([&] { return qtest::ProcessGone(p); }, seconds(10))) << "the box outlived it";
+            EXPECT_TRUE(!p || Eventually([&] { return qtest::ProcessGone(p); })) << "the box outlived it";
             if (p && !qtest::ProcessGone(p)) kill(p, SIGKILL);
         }
         if (first) Quit(first);

@@ -360,7 +360,7 @@ TEST_F(Startup, SettingsAndPermanentDataAreReadAtStartAndWrittenAtExit) {
         const bool saved = core.GetUserDataPerman()->Save(core.GetUserDataPerman()->GetFilePath(), true);
         _exit(!saved && log.Contains("File too large") ? 0 : 1);
     }
-    EXPECT_EQ(qtest::WaitExit(child, std::chrono::seconds(30)), 0);
+    EXPECT_EQ(qtest::WaitExit(child), 0);
 
     core.GetUserConfig()->m_TextWaitTime = 45;
     core.GetUserDataPerman()->SetReadedMessage(u"new", 2);

@@ -106,7 +106,7 @@ public:
         args.push_back(quillon.string());
         const pid_t pid = limits.empty() ? proctest::Spawn(quillon, {}, game_, out / "said.txt", env)
                                          : proctest::Spawn("/usr/bin/prlimit", args, game_, out / "said.txt", env);
-        return qtest::WaitExit(pid, std::chrono::seconds(120));
+        return qtest::WaitExit(pid);
     }
     std::string Said(const std::string& run) const { return ReadText(Out(run) / "said.txt"); }
     std::string ErrorLog() const { return proctest::ReadUtf16File(save_ / "error.log"); }

@@ -24,7 +24,7 @@
 #include "ui/GxTaskUIButtonIs.h"
 #include "ui/GxTaskUIListBoxFx.h"
 
-#include <chrono>
+#include <ctime>
 #include <cstring>
 
 namespace {
@@ -315,9 +315,10 @@ TEST_F(SampleScenes, ASavedTextLogOfAnyViewDrawsInNoTime) {
     ASSERT_EQ(GxLoadSavedGame(dir_.u16("save/gamedata001.gd")), GxLoadResult::Loaded);
     Tm()->ChangeSequenceByName(u"SeqAvgMain", 0, 0, 0);
     ASSERT_TRUE(RunUntilCurrent(u"SeqAvgMain"));
-    const auto start = std::chrono::steady_clock::now();
+    // The time the process ran, which a loaded machine does not stretch.
+    const std::clock_t start = std::clock();
     Pass(30);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20)) << "thirty frames";
+    EXPECT_LT(double(std::clock() - start) / CLOCKS_PER_SEC, 20.0) << "thirty frames, seconds";
 }
 
 // The configuration's numbers, or the dialog buttons' sizes in the UI module

@@ -476,7 +476,7 @@ TEST_F(SystemScene, DeveloperKeys) {
         g_pMoaMainWorker()->GetExecStack()->back().m_ScriptPos.m_Line = l.line;
         g_pMoa()->m_ErrorFlag = l.error;
         EXPECT_EQ(Tm()->OnKeyDown(0x7A, 0), 1);
-        EXPECT_TRUE(qtest::Eventually([] { return qtest::ReadBytes("line.txt").size() > 1; }, std::chrono::seconds(10)));
+        EXPECT_TRUE(qtest::Eventually([] { return qtest::ReadBytes("line.txt").size() > 1; }));
         EXPECT_EQ(qtest::ReadText("line.txt"), std::string(l.opened) + "\n");
     }
     g_pMoa()->ResetErrorState();

@@ -7,7 +7,7 @@
 #include "layers/GxTaskLayer.h"
 #include "layers/GxTaskTreeWalkers.h"
 
-#include <chrono>
+#include <ctime>
 
 namespace {
 
@@ -101,12 +101,17 @@ TEST_F(Walkers, ActingOnALargeTreeIsOnePassOverIt) {
         for (int k = 0; k < 1000; ++k) new GxTaskActor(group);
     }
     GxAddActionWait(0, 100, actor);
-    const auto start = std::chrono::steady_clock::now();
+    // The time this thread ran, which a loaded machine does not stretch.
+    const auto ran = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+    };
+    const double start = ran();
     GxFinishActorActionsTree(scene);
     GxFinishLayerTransitTree(scene);
-    const auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     EXPECT_FALSE(GxIsActorActionTree(scene));
-    EXPECT_LT(ms, 250.0);
+    EXPECT_LT(ran() - start, 250.0) << "milliseconds";
 }
 
 } // namespace

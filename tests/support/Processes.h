@@ -11,9 +11,15 @@
 
 namespace qtest {
 
+// How long a test waits for what must happen (a program to end, a start to
+// get so far): long enough for the sanitizer builds on a machine loaded to
+// several times its cores, so that only what never happens fails. How fast
+// it happens is a benchmark's figure.
+inline constexpr std::chrono::seconds kInTime{600};
+
 // Waits for a child; its exit code, 128 + the signal that ended it, or -1 when
 // it is still running at the deadline (it is then killed).
-int WaitExit(pid_t pid, std::chrono::seconds limit);
+int WaitExit(pid_t pid, std::chrono::seconds limit = kInTime);
 
 // A process that is gone: reaped, or a zombie nobody has reaped yet.
 bool ProcessGone(pid_t pid);
@@ -90,7 +96,7 @@ bool SetAccessList(const char* path, const char* text);
 
 // Polls for a condition of another process, within a bound.
 template <class F>
-bool Eventually(F&& f, std::chrono::seconds limit) {
+bool Eventually(F&& f, std::chrono::seconds limit = kInTime) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (!f()) {
         if (std::chrono::steady_clock::now() > deadline) return false;

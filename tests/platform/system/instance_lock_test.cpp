@@ -230,7 +230,7 @@ std::unique_ptr<Child> Kept(const fs::path& path, const User& user, int operatio
             if (child == 0) _exit(lock() ? 0 : 1);
             if (taker == Taker::UnreapedProcess) {
                 // Ended, and left unreaped.
-                return qtest::Eventually([&] { return qtest::ProcessGone(child); }, std::chrono::seconds(10)) ? 'y'
+                return qtest::Eventually([&] { return qtest::ProcessGone(child); }) ? 'y'
                                                                                                              : 'n';
             }
             int status = 0;
@@ -1027,7 +1027,7 @@ public:
     }
     ~PausedStart() {
         for (int fd : {ready_[0], ready_[1], go_[0], go_[1]}) close(fd);
-        if (pid_ > 0) qtest::WaitExit(pid_, std::chrono::seconds(10));
+        if (pid_ > 0) qtest::WaitExit(pid_);
     }
     PausedStart(const PausedStart&) = delete;
     PausedStart& operator=(const PausedStart&) = delete;
@@ -1035,7 +1035,7 @@ public:
     // Lets it go on to its end: its Outcome, 'k' where killed.
     char Release() {
         if (paused_) (void)!write(go_[1], "g", 1);
-        const int status = qtest::WaitExit(pid_, std::chrono::seconds(10));
+        const int status = qtest::WaitExit(pid_);
         pid_ = -1;
         return status == 128 + SIGKILL ? 'k' : char(status);
     }
@@ -1327,7 +1327,7 @@ int SeeingAs(unsigned view, const User& user, const std::function<int()>& f) {
         if (view & (kChildNamespace | kOwnProc)) {
             if (unshare(CLONE_NEWPID) != 0) _exit(97);
             const pid_t inside = fork();
-            if (inside != 0) _exit(inside > 0 ? qtest::WaitExit(inside, std::chrono::seconds(30)) : 97);
+            if (inside != 0) _exit(inside > 0 ? qtest::WaitExit(inside) : 97);
             if ((view & kOwnProc) && mount("proc", "/proc", "proc", 0, nullptr) != 0) _exit(97);
         }
         if (!Become(user)) _exit(98);
@@ -1353,7 +1353,7 @@ int SeeingAs(unsigned view, const User& user, const std::function<int()>& f) {
     }
     close(ready[0]);
     close(go[1]);
-    return qtest::WaitExit(pid, std::chrono::seconds(30));
+    return qtest::WaitExit(pid);
 }
 
 // A lock no start can judge (its holder hidden, in another pid namespace, or

@@ -57,11 +57,11 @@ TEST(RunTied, TheProgramEndsWithItsStarter) {
         _exit(0);
     }
     pid_t program = 0;
-    qtest::Eventually([&] { return bool(std::ifstream(pidFile) >> program); }, std::chrono::seconds(20));
+    qtest::Eventually([&] { return bool(std::ifstream(pidFile) >> program); });
     kill(starter, SIGKILL);
     waitpid(starter, nullptr, 0);
     ASSERT_NE(program, 0) << "the program never started";
-    EXPECT_TRUE(qtest::Eventually([&] { return qtest::ProcessGone(program); }, std::chrono::seconds(20)))
+    EXPECT_TRUE(qtest::Eventually([&] { return qtest::ProcessGone(program); }))
         << "the program outlived its starter";
     if (!qtest::ProcessGone(program)) kill(program, SIGKILL);
 
@@ -88,18 +88,18 @@ TEST(RunTied, TheProgramEndsWithItsStarter) {
         };
         pid_t started = 0;
         const auto running = [&] { return bool(std::ifstream(startedFile) >> started); };
-        const bool waits = qtest::Eventually(polling, std::chrono::seconds(20)) &&
-                           qtest::Eventually(running, std::chrono::seconds(20));
+        const bool waits = qtest::Eventually(polling) &&
+                           qtest::Eventually(running);
         // This thread's own, which the waiting one never takes.
         raise(SIGTERM);
         waiter.join();
         _exit(!waits ? 2 : status == 128 + SIGTERM ? 0 : 1);
     }
-    EXPECT_EQ(qtest::WaitExit(catcher, std::chrono::seconds(20)), 0)
+    EXPECT_EQ(qtest::WaitExit(catcher), 0)
         << "2: the wait was never seen in poll; 1: not ended by the signal; -1: the wait slept through it";
     pid_t started = 0;
     ASSERT_TRUE(std::ifstream(startedFile) >> started);
-    EXPECT_TRUE(qtest::Eventually([&] { return qtest::ProcessGone(started); }, std::chrono::seconds(10)))
+    EXPECT_TRUE(qtest::Eventually([&] { return qtest::ProcessGone(started); }))
         << "what the program started outlived it";
     if (!qtest::ProcessGone(started)) kill(started, SIGKILL);
 }
