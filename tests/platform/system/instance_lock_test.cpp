@@ -1236,9 +1236,13 @@ std::string StartsMeetingAReplacer(const fs::path& dir) {
             kept->LetGo();
             g_meetings.push_back({"waiting", [&] { secondSaid = paused->Release(); }});
         }
+        const ino_t before = StatOf(lockFile).st_ino;
         const bool firstHeld = first.acquire_folder(folder.string());
         g_failures.clear();
         said += what + ":" + Outcome(first, firstHeld);
+        // Refused, it leaves what stood at the name, or a file another start holds.
+        if (const ino_t now = StatOf(lockFile).st_ino; first.busy() && now && now != before)
+            said += holdHere(lockFile) ? "(its own file left)" : "";
         if (!firstHeld && !first.busy()) {
             std::string why = first.failure().substr(lockFile.string().size() + 2);
             if (const size_t at = why.find(lockFile.string() + "."); at != std::string::npos)
