@@ -1054,7 +1054,8 @@ private:
 // (NFS) or list it. "<row>:<first><second>" for each, where a start's
 // letter is 'x' holding the lock alone, 'b' refused, '-' neither (the
 // first's line then after it in brackets, the lock file's path left out
-// and a next name's given as <next>), 'k' killed (the second, where one
+// and a next name's given as <next>, then what it leaves for a hand in
+// square ones, the lock file as <lock>), 'k' killed (the second, where one
 // runs), then '!' where a third start is not refused (as beside a first
 // without the lock, which holds nothing).
 std::string StartsMeetingAReplacer(const fs::path& dir) {
@@ -1244,10 +1245,10 @@ std::string StartsMeetingAReplacer(const fs::path& dir) {
         if (const ino_t now = StatOf(lockFile).st_ino; first.busy() && now && now != before)
             said += holdHere(lockFile) ? "(its own file left)" : "";
         if (!firstHeld && !first.busy()) {
-            std::string why = first.failure().substr(lockFile.string().size() + 2);
-            if (const size_t at = why.find(lockFile.string() + "."); at != std::string::npos)
-                why.replace(at, why.find(".next", at) + 5 - at, "<next>");
-            said += "(" + why + ")";
+            said += "(" + first.failure().substr(lockFile.string().size() + 2) + ")";
+            for (const std::string& left : first.standing()) said += "[" + (left == lockFile ? "<lock>" : left) + "]";
+            for (size_t at; (at = said.find(lockFile.string() + ".")) != std::string::npos;)
+                said.replace(at, said.find(".next", at) + 5 - at, "<next>");
         }
         if (what == "removing") first.release();
         if (paused && secondSaid == '!') {
@@ -1275,17 +1276,16 @@ TEST_F(InstanceLock, StartsMeetingACopyThatReplacesTheLockFileRunOneAtATime) {
         "failing once (ESTALE):x opened, its open failing at every try (EIO):-(Input/output error)! opened, the open "
         "that would make it failing once (EIO):x judged:bx judged, its holder gone:bx a leftover next name, its open "
         "failing once (EIO):x a leftover next name, its open failing at every try (EIO):-(could not be replaced: "
-        "<next>: Input/output error)! a leftover next name, its look failing once (EIO):-(could not be replaced: "
-        "<next>: Input/output error)! listed, the listing failing once (EIO):x listed, the listing failing at every "
-        "try (ESTALE):-(its folder's names could not be read: Stale file handle) next made:bx next made, taken for a "
-        "leftover:xb next made twice:xbb waiting:xx renaming, the file judged gone, another's made:xb renaming, the "
-        "file judged gone, another's made as the fresh one is put:xb renaming, the file judged gone, the put failing "
-        "once (EIO):x renaming, the file judged gone where names can be neither exchanged nor moved without "
-        "replacing, the lock file's opens failing since (EIO):x renaming where names cannot be exchanged:-(could not "
-        "be replaced: names cannot be exchanged on this file system)! renaming, another's held lock file put in its "
-        "place where names "
-        "cannot be exchanged:b renaming, its next name taken:bx exchanged with another's fresh lock file, then "
-        "killed:xk another's next name held:b removing:xb ";
+        "<next>: Input/output error)[<next>]! a leftover next name, its look failing once (EIO):-(could not be "
+        "replaced: <next>: Input/output error)[<next>]! listed, the listing failing once (EIO):x listed, the listing "
+        "failing at every try (ESTALE):-(its folder's names could not be read: Stale file handle) next made:bx next "
+        "made, taken for a leftover:xb next made twice:xbb waiting:xx renaming, the file judged gone, another's "
+        "made:xb renaming, the file judged gone, another's made as the fresh one is put:xb renaming, the file judged "
+        "gone, the put failing once (EIO):x renaming, the file judged gone where names can be neither exchanged nor "
+        "moved without replacing, the lock file's opens failing since (EIO):x renaming where names cannot be "
+        "exchanged:-(could not be replaced: names cannot be exchanged on this file system)[<lock>]! renaming, "
+        "another's held lock file put in its place where names cannot be exchanged:b renaming, its next name taken:bx "
+        "exchanged with another's fresh lock file, then killed:xk another's next name held:b removing:xb ";
     EXPECT_EQ(StartsMeetingAReplacer(dir_.path()), want);
     if (geteuid() != 0) return;
     const fs::path playersOwn = dir_.path() / "players";
