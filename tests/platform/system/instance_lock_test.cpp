@@ -1553,12 +1553,12 @@ TEST_F(InstanceLock, WhatAStartCannotJudgeRefusesItOnlyOnTheLockFile) {
         };
     };
     const auto playersSticky = [](const fs::path& f) { MakeFolder(f, 01777); };
-    // In the start's process: its fresh file left open to all, and the names
-    // not exchanged where so.
-    const auto freshLeftOpen = [&](bool notExchanged) {
-        return [&, notExchanged](const fs::path& f) {
-            g_meetings = {{"next made", [next = NextName(f / lockName)] { chmod(next.c_str(), 0666); }}};
-            if (notExchanged) g_failures = {{"exchange", EINVAL, -1}};
+    // In the start's process: as on a file system that cannot narrow a mode
+    // (its fresh file left open to all), or cannot exchange names, where so.
+    const auto fileSystem = [&](bool narrows, bool exchanges) {
+        return [&, narrows, exchanges](const fs::path& f) {
+            if (!narrows) g_meetings = {{"next made", [next = NextName(f / lockName)] { chmod(next.c_str(), 0666); }}};
+            if (!exchanges) g_failures = {{"exchange", EINVAL, -1}};
             psys::set_instance_lock_step_hook(&Meet);
         };
     };
@@ -1656,9 +1656,10 @@ TEST_F(InstanceLock, WhatAStartCannotJudgeRefusesItOnlyOnTheLockFile) {
          planted(0666), '-'},
         // Only a file others may open may they link (protected_hardlinks):
         // a second name of one, held where the start cannot see, may be held
-        // through the name a stranger linked it by.
+        // through the name a stranger linked it by: so says its line, first.
         {"a stranger's held link to a 0666 file of the player's at the lock file's name in the player's 1777 folder, "
-         "put back once a start has replaced it and quit, the start behind a hidden /proc",
+         "put back once a start has replaced it and quit, the start behind a hidden /proc where names cannot be "
+         "exchanged",
          kHidden,
          [&](const fs::path& f) {
              MakeFolder(f, 01777);
@@ -1666,7 +1667,7 @@ TEST_F(InstanceLock, WhatAStartCannotJudgeRefusesItOnlyOnTheLockFile) {
              StartCopy(f, kPlayer).reset();
              linkedByAStranger(f / lockName);
          },
-         '-', &kPlayer, nullptr, uid_t(-1),
+         '-', &kPlayer, fileSystem(true, false), uid_t(-1),
          "open to users who do not count in the folder and named elsewhere too, and held by a process this copy "
          "cannot judge"},
         {"the player's 0600 lock file in its 1777 folder, a stranger's held link to another 0666 file of the "
@@ -1874,8 +1875,8 @@ TEST_F(InstanceLock, WhatAStartCannotJudgeRefusesItOnlyOnTheLockFile) {
         // reaches those who do not count, which is why, whether or not the
         // names can be exchanged (FAT through FUSE cannot).
         {"the player's 0666 lock file, the fresh one left open to all", 0, playersOpenLockFile, '-', &kPlayer,
-         freshLeftOpen(false), uid_t(-1), "open to users who do not count in the folder"},
-        {"the same where names cannot be exchanged", 0, playersOpenLockFile, '-', &kPlayer, freshLeftOpen(true),
+         fileSystem(false, true), uid_t(-1), "open to users who do not count in the folder"},
+        {"the same where names cannot be exchanged", 0, playersOpenLockFile, '-', &kPlayer, fileSystem(false, false),
          uid_t(-1), "open to users who do not count in the folder"},
         // FUSE names it so; fusefat cannot exchange names, so the file
         // judged stays.
