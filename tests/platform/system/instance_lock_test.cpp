@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-
 #include <fcntl.h>
 #include <grp.h>
 #include <sched.h>
@@ -930,11 +929,8 @@ TEST_F(InstanceLock, WhoCanLockAndWriteInEachLayout) {
         EXPECT_EQ(StatOf(folder).st_uid, kPlayer.uid);
         kept.clear();
         // A copy that replaced the lock file leaves no next name behind.
-        for (const auto& entry : fs::directory_iterator(folder)) {
-            if (std::string(row.want).ends_with("then:x") || std::string(row.want).ends_with("then:o")) {
-                EXPECT_NE(entry.path().extension(), ".next");
-            }
-        }
+        for (const auto& entry : fs::directory_iterator(folder))
+            EXPECT_TRUE(std::string(row.want).ends_with("then:b") || entry.path().extension() != ".next");
     }
 }
 
@@ -1089,7 +1085,8 @@ std::string StartsMeetingAReplacer(const fs::path& dir) {
         fs::permissions(folder, fs::perms(0755));
         psys::instance_lock({}).acquire_folder(folder.string());
         KeptByAnEndedTaker folderKept(folder);
-        auto kept = std::make_unique<KeptByAnEndedTaker>(folder / psys::instance_lock::kFolderLockName);
+        const fs::path lockFile = folder / psys::instance_lock::kFolderLockName;
+        auto kept = std::make_unique<KeptByAnEndedTaker>(lockFile);
         if (!kept->taken()) return "no lock taken";
         psys::instance_lock first, second;
         char secondSaid = '!';
@@ -1103,7 +1100,6 @@ std::string StartsMeetingAReplacer(const fs::path& dir) {
             heldHere.push_back(open(path.c_str(), O_RDWR | O_CREAT, 0600));
             return flock(heldHere.back(), LOCK_EX | LOCK_NB) == 0;
         };
-        const fs::path lockFile = folder / psys::instance_lock::kFolderLockName;
         const std::string what = row;
         // A call failing as the row says: with that error, once or at every try.
         const int error = what.ends_with("(EINTR)") ? EINTR : what.ends_with("(EIO)") ? EIO : ESTALE,
@@ -1162,7 +1158,7 @@ std::string StartsMeetingAReplacer(const fs::path& dir) {
             // could lock a name about to go); it runs on to its end once the
             // first, which looked again, is about to rename.
             g_meetings.push_back({"next made", [&] {
-                                      const int probe = open(NextName(folder / psys::instance_lock::kFolderLockName).c_str(), O_RDONLY);
+                                      const int probe = open(NextName(lockFile).c_str(), O_RDONLY);
                                       paused = std::make_unique<PausedStart>(folder, "removed",
                                                                              std::vector{kept.get(), &folderKept});
                                       if (flock(probe, LOCK_EX | LOCK_NB) == 0) said += "!";
@@ -1184,7 +1180,7 @@ std::string StartsMeetingAReplacer(const fs::path& dir) {
             // meets the first's next name, waits for it and is refused; the
             // first puts that file back and takes it as it stands.
             g_meetings.push_back({"renaming", [&] {
-                                      fs::remove(folder / psys::instance_lock::kFolderLockName);
+                                      fs::remove(lockFile);
                                       runSecond();
                                   }});
         } else if (what == "renaming, the file judged gone, another's made as the fresh one is put") {
@@ -1192,14 +1188,13 @@ std::string StartsMeetingAReplacer(const fs::path& dir) {
             // it puts its own where nothing stands.
             g_meetings.push_back({"renaming", [&] { fs::remove(lockFile); }});
             g_meetings.push_back({"put", runSecond});
-        } else if (what == "renaming where names cannot be exchanged") {
+        } else if (what.ends_with("where names cannot be exchanged")) {
             g_failures = {{"exchange", EINVAL, -1}};
-        } else if (what == "renaming, another's held lock file put in its place where names cannot be exchanged") {
-            g_failures = {{"exchange", EINVAL, -1}};
-            g_meetings.push_back({"renaming", [&] {
-                                      const fs::path fresh = folder / "fresh";
-                                      if (holdHere(fresh)) fs::rename(fresh, lockFile);
-                                  }});
+            if (what.starts_with("renaming, another's held lock file put in its place"))
+                g_meetings.push_back({"renaming", [&] {
+                                          const fs::path fresh = folder / "fresh";
+                                          if (holdHere(fresh)) fs::rename(fresh, lockFile);
+                                      }});
         } else if (what == "exchanged with another's fresh lock file, then killed") {
             // The judged file taken away (kept elsewhere: the fresh file is
             // never of its inode, whose next name is the replacer's), a
@@ -1219,7 +1214,7 @@ std::string StartsMeetingAReplacer(const fs::path& dir) {
             // Someone removes the first's next name; the second makes it
             // anew and holds it, about to rename.
             g_meetings.push_back({"renaming", [&] {
-                                      fs::remove(NextName(folder / psys::instance_lock::kFolderLockName));
+                                      fs::remove(NextName(lockFile));
                                       paused = std::make_unique<PausedStart>(folder, "renaming",
                                                                              std::vector{kept.get(), &folderKept});
                                   }});
@@ -1484,7 +1479,7 @@ TEST_F(InstanceLock, WhatAStartCannotJudgeRefusesItOnlyOnTheLockFile) {
         return [&, letGo](const fs::path& f) {
             MakeFolder(f, 0755);
             psys::instance_lock({}).acquire_folder(f.string());
-            ended.push_back(std::make_unique<KeptByAnEndedTaker>(f / psys::instance_lock::kFolderLockName));
+            ended.push_back(std::make_unique<KeptByAnEndedTaker>(f / lockName));
             ASSERT_TRUE(ended.back()->taken());
             psys::set_instance_lock_step_hook(&Meet);
             replacers.push_back(std::make_unique<PausedStart>(f, "renaming", std::vector{ended.back().get()}));
@@ -1706,7 +1701,7 @@ TEST_F(InstanceLock, WhatAStartCannotJudgeRefusesItOnlyOnTheLockFile) {
                  mounts.push_back(at);
              }
              ASSERT_EQ(chown(f.c_str(), kPlayer.uid, kPlayer.gid), 0);
-             const fs::path file = f / psys::instance_lock::kFolderLockName;
+             const fs::path file = f / lockName;
              Plant(file, 0666, kPlayer.uid, kPlayer.gid);
              Plant(other / "held", 0666, kPlayer.uid, kPlayer.gid);
              struct stat a {}, b {};
