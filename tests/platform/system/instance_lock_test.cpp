@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-
 #include <fcntl.h>
 #include <grp.h>
 #include <sched.h>
@@ -930,11 +929,8 @@ TEST_F(InstanceLock, WhoCanLockAndWriteInEachLayout) {
         EXPECT_EQ(StatOf(folder).st_uid, kPlayer.uid);
         kept.clear();
         // A copy that replaced the lock file leaves no next name behind.
-        for (const auto& entry : fs::directory_iterator(folder)) {
-            if (std::string(row.want).ends_with("then:x") || std::string(row.want).ends_with("then:o")) {
-                EXPECT_NE(entry.path().extension(), ".next");
-            }
-        }
+        for (const auto& entry : fs::directory_iterator(folder))
+            EXPECT_TRUE(std::string(row.want).ends_with("then:b") || entry.path().extension() != ".next");
     }
 }
 
@@ -1054,7 +1050,8 @@ private:
 // (NFS) or list it. "<row>:<first><second>" for each, where a start's
 // letter is 'x' holding the lock alone, 'b' refused, '-' neither (the
 // first's line then after it in brackets, the lock file's path left out
-// and a next name's given as <next>), 'k' killed (the second, where one
+// and a next name's given as <next>, then what it leaves for a hand in
+// square ones, the lock file as <lock>), 'k' killed (the second, where one
 // runs), then '!' where a third start is not refused (as beside a first
 // without the lock, which holds nothing).
 std::string StartsMeetingAReplacer(const fs::path& dir) {
@@ -1088,7 +1085,8 @@ std::string StartsMeetingAReplacer(const fs::path& dir) {
         fs::permissions(folder, fs::perms(0755));
         psys::instance_lock({}).acquire_folder(folder.string());
         KeptByAnEndedTaker folderKept(folder);
-        auto kept = std::make_unique<KeptByAnEndedTaker>(folder / psys::instance_lock::kFolderLockName);
+        const fs::path lockFile = folder / psys::instance_lock::kFolderLockName;
+        auto kept = std::make_unique<KeptByAnEndedTaker>(lockFile);
         if (!kept->taken()) return "no lock taken";
         psys::instance_lock first, second;
         char secondSaid = '!';
@@ -1102,7 +1100,6 @@ std::string StartsMeetingAReplacer(const fs::path& dir) {
             heldHere.push_back(open(path.c_str(), O_RDWR | O_CREAT, 0600));
             return flock(heldHere.back(), LOCK_EX | LOCK_NB) == 0;
         };
-        const fs::path lockFile = folder / psys::instance_lock::kFolderLockName;
         const std::string what = row;
         // A call failing as the row says: with that error, once or at every try.
         const int error = what.ends_with("(EINTR)") ? EINTR : what.ends_with("(EIO)") ? EIO : ESTALE,
@@ -1161,7 +1158,7 @@ std::string StartsMeetingAReplacer(const fs::path& dir) {
             // could lock a name about to go); it runs on to its end once the
             // first, which looked again, is about to rename.
             g_meetings.push_back({"next made", [&] {
-                                      const int probe = open(NextName(folder / psys::instance_lock::kFolderLockName).c_str(), O_RDONLY);
+                                      const int probe = open(NextName(lockFile).c_str(), O_RDONLY);
                                       paused = std::make_unique<PausedStart>(folder, "removed",
                                                                              std::vector{kept.get(), &folderKept});
                                       if (flock(probe, LOCK_EX | LOCK_NB) == 0) said += "!";
@@ -1183,7 +1180,7 @@ std::string StartsMeetingAReplacer(const fs::path& dir) {
             // meets the first's next name, waits for it and is refused; the
             // first puts that file back and takes it as it stands.
             g_meetings.push_back({"renaming", [&] {
-                                      fs::remove(folder / psys::instance_lock::kFolderLockName);
+                                      fs::remove(lockFile);
                                       runSecond();
                                   }});
         } else if (what == "renaming, the file judged gone, another's made as the fresh one is put") {
@@ -1191,14 +1188,13 @@ std::string StartsMeetingAReplacer(const fs::path& dir) {
             // it puts its own where nothing stands.
             g_meetings.push_back({"renaming", [&] { fs::remove(lockFile); }});
             g_meetings.push_back({"put", runSecond});
-        } else if (what == "renaming where names cannot be exchanged") {
+        } else if (what.ends_with("where names cannot be exchanged")) {
             g_failures = {{"exchange", EINVAL, -1}};
-        } else if (what == "renaming, another's held lock file put in its place where names cannot be exchanged") {
-            g_failures = {{"exchange", EINVAL, -1}};
-            g_meetings.push_back({"renaming", [&] {
-                                      const fs::path fresh = folder / "fresh";
-                                      if (holdHere(fresh)) fs::rename(fresh, lockFile);
-                                  }});
+            if (what.starts_with("renaming, another's held lock file put in its place"))
+                g_meetings.push_back({"renaming", [&] {
+                                          const fs::path fresh = folder / "fresh";
+                                          if (holdHere(fresh)) fs::rename(fresh, lockFile);
+                                      }});
         } else if (what == "exchanged with another's fresh lock file, then killed") {
             // The judged file taken away (kept elsewhere: the fresh file is
             // never of its inode, whose next name is the replacer's), a
@@ -1218,7 +1214,7 @@ std::string StartsMeetingAReplacer(const fs::path& dir) {
             // Someone removes the first's next name; the second makes it
             // anew and holds it, about to rename.
             g_meetings.push_back({"renaming", [&] {
-                                      fs::remove(NextName(folder / psys::instance_lock::kFolderLockName));
+                                      fs::remove(NextName(lockFile));
                                       paused = std::make_unique<PausedStart>(folder, "renaming",
                                                                              std::vector{kept.get(), &folderKept});
                                   }});
@@ -1236,14 +1232,18 @@ std::string StartsMeetingAReplacer(const fs::path& dir) {
             kept->LetGo();
             g_meetings.push_back({"waiting", [&] { secondSaid = paused->Release(); }});
         }
+        const ino_t before = StatOf(lockFile).st_ino;
         const bool firstHeld = first.acquire_folder(folder.string());
         g_failures.clear();
         said += what + ":" + Outcome(first, firstHeld);
+        // Refused, it leaves what stood at the name, or a file another start holds.
+        if (const ino_t now = StatOf(lockFile).st_ino; first.busy() && now && now != before)
+            said += holdHere(lockFile) ? "(its own file left)" : "";
         if (!firstHeld && !first.busy()) {
-            std::string why = first.failure().substr(lockFile.string().size() + 2);
-            if (const size_t at = why.find(lockFile.string() + "."); at != std::string::npos)
-                why.replace(at, why.find(".next", at) + 5 - at, "<next>");
-            said += "(" + why + ")";
+            said += "(" + first.failure().substr(lockFile.string().size() + 2) + ")";
+            for (const std::string& left : first.standing()) said += "[" + (left == lockFile ? "<lock>" : left) + "]";
+            for (size_t at; (at = said.find(lockFile.string() + ".")) != std::string::npos;)
+                said.replace(at, said.find(".next", at) + 5 - at, "<next>");
         }
         if (what == "removing") first.release();
         if (paused && secondSaid == '!') {
@@ -1271,17 +1271,16 @@ TEST_F(InstanceLock, StartsMeetingACopyThatReplacesTheLockFileRunOneAtATime) {
         "failing once (ESTALE):x opened, its open failing at every try (EIO):-(Input/output error)! opened, the open "
         "that would make it failing once (EIO):x judged:bx judged, its holder gone:bx a leftover next name, its open "
         "failing once (EIO):x a leftover next name, its open failing at every try (EIO):-(could not be replaced: "
-        "<next>: Input/output error)! a leftover next name, its look failing once (EIO):-(could not be replaced: "
-        "<next>: Input/output error)! listed, the listing failing once (EIO):x listed, the listing failing at every "
-        "try (ESTALE):-(its folder's names could not be read: Stale file handle) next made:bx next made, taken for a "
-        "leftover:xb next made twice:xbb waiting:xx renaming, the file judged gone, another's made:xb renaming, the "
-        "file judged gone, another's made as the fresh one is put:xb renaming, the file judged gone, the put failing "
-        "once (EIO):x renaming, the file judged gone where names can be neither exchanged nor moved without "
-        "replacing, the lock file's opens failing since (EIO):x renaming where names cannot be exchanged:-(could not "
-        "be replaced: names cannot be exchanged on this file system)! renaming, another's held lock file put in its "
-        "place where names "
-        "cannot be exchanged:b renaming, its next name taken:bx exchanged with another's fresh lock file, then "
-        "killed:xk another's next name held:b removing:xb ";
+        "<next>: Input/output error)[<next>]! a leftover next name, its look failing once (EIO):-(could not be "
+        "replaced: <next>: Input/output error)[<next>]! listed, the listing failing once (EIO):x listed, the listing "
+        "failing at every try (ESTALE):-(its folder's names could not be read: Stale file handle) next made:bx next "
+        "made, taken for a leftover:xb next made twice:xbb waiting:xx renaming, the file judged gone, another's "
+        "made:xb renaming, the file judged gone, another's made as the fresh one is put:xb renaming, the file judged "
+        "gone, the put failing once (EIO):x renaming, the file judged gone where names can be neither exchanged nor "
+        "moved without replacing, the lock file's opens failing since (EIO):x renaming where names cannot be "
+        "exchanged:-(could not be replaced: names cannot be exchanged on this file system)[<lock>]! renaming, "
+        "another's held lock file put in its place where names cannot be exchanged:b renaming, its next name taken:bx "
+        "exchanged with another's fresh lock file, then killed:xk another's next name held:b removing:xb ";
     EXPECT_EQ(StartsMeetingAReplacer(dir_.path()), want);
     if (geteuid() != 0) return;
     const fs::path playersOwn = dir_.path() / "players";
@@ -1480,7 +1479,7 @@ TEST_F(InstanceLock, WhatAStartCannotJudgeRefusesItOnlyOnTheLockFile) {
         return [&, letGo](const fs::path& f) {
             MakeFolder(f, 0755);
             psys::instance_lock({}).acquire_folder(f.string());
-            ended.push_back(std::make_unique<KeptByAnEndedTaker>(f / psys::instance_lock::kFolderLockName));
+            ended.push_back(std::make_unique<KeptByAnEndedTaker>(f / lockName));
             ASSERT_TRUE(ended.back()->taken());
             psys::set_instance_lock_step_hook(&Meet);
             replacers.push_back(std::make_unique<PausedStart>(f, "renaming", std::vector{ended.back().get()}));
@@ -1549,12 +1548,12 @@ TEST_F(InstanceLock, WhatAStartCannotJudgeRefusesItOnlyOnTheLockFile) {
         };
     };
     const auto playersSticky = [](const fs::path& f) { MakeFolder(f, 01777); };
-    // In the start's process: its fresh file left open to all, and the names
-    // not exchanged where so.
-    const auto freshLeftOpen = [&](bool notExchanged) {
-        return [&, notExchanged](const fs::path& f) {
-            g_meetings = {{"next made", [next = NextName(f / lockName)] { chmod(next.c_str(), 0666); }}};
-            if (notExchanged) g_failures = {{"exchange", EINVAL, -1}};
+    // In the start's process: as on a file system that cannot narrow a mode
+    // (its fresh file left open to all), or cannot exchange names, where so.
+    const auto fileSystem = [&](bool narrows, bool exchanges) {
+        return [&, narrows, exchanges](const fs::path& f) {
+            if (!narrows) g_meetings = {{"next made", [next = NextName(f / lockName)] { chmod(next.c_str(), 0666); }}};
+            if (!exchanges) g_failures = {{"exchange", EINVAL, -1}};
             psys::set_instance_lock_step_hook(&Meet);
         };
     };
@@ -1652,9 +1651,10 @@ TEST_F(InstanceLock, WhatAStartCannotJudgeRefusesItOnlyOnTheLockFile) {
          planted(0666), '-'},
         // Only a file others may open may they link (protected_hardlinks):
         // a second name of one, held where the start cannot see, may be held
-        // through the name a stranger linked it by.
+        // through the name a stranger linked it by: so says its line, first.
         {"a stranger's held link to a 0666 file of the player's at the lock file's name in the player's 1777 folder, "
-         "put back once a start has replaced it and quit, the start behind a hidden /proc",
+         "put back once a start has replaced it and quit, the start behind a hidden /proc where names cannot be "
+         "exchanged",
          kHidden,
          [&](const fs::path& f) {
              MakeFolder(f, 01777);
@@ -1662,7 +1662,7 @@ TEST_F(InstanceLock, WhatAStartCannotJudgeRefusesItOnlyOnTheLockFile) {
              StartCopy(f, kPlayer).reset();
              linkedByAStranger(f / lockName);
          },
-         '-', &kPlayer, nullptr, uid_t(-1),
+         '-', &kPlayer, fileSystem(true, false), uid_t(-1),
          "open to users who do not count in the folder and named elsewhere too, and held by a process this copy "
          "cannot judge"},
         {"the player's 0600 lock file in its 1777 folder, a stranger's held link to another 0666 file of the "
@@ -1701,7 +1701,7 @@ TEST_F(InstanceLock, WhatAStartCannotJudgeRefusesItOnlyOnTheLockFile) {
                  mounts.push_back(at);
              }
              ASSERT_EQ(chown(f.c_str(), kPlayer.uid, kPlayer.gid), 0);
-             const fs::path file = f / psys::instance_lock::kFolderLockName;
+             const fs::path file = f / lockName;
              Plant(file, 0666, kPlayer.uid, kPlayer.gid);
              Plant(other / "held", 0666, kPlayer.uid, kPlayer.gid);
              struct stat a {}, b {};
@@ -1870,8 +1870,8 @@ TEST_F(InstanceLock, WhatAStartCannotJudgeRefusesItOnlyOnTheLockFile) {
         // reaches those who do not count, which is why, whether or not the
         // names can be exchanged (FAT through FUSE cannot).
         {"the player's 0666 lock file, the fresh one left open to all", 0, playersOpenLockFile, '-', &kPlayer,
-         freshLeftOpen(false), uid_t(-1), "open to users who do not count in the folder"},
-        {"the same where names cannot be exchanged", 0, playersOpenLockFile, '-', &kPlayer, freshLeftOpen(true),
+         fileSystem(false, true), uid_t(-1), "open to users who do not count in the folder"},
+        {"the same where names cannot be exchanged", 0, playersOpenLockFile, '-', &kPlayer, fileSystem(false, false),
          uid_t(-1), "open to users who do not count in the folder"},
         // FUSE names it so; fusefat cannot exchange names, so the file
         // judged stays.
