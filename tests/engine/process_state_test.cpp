@@ -174,14 +174,8 @@ TEST(ProcessState, OneCallPutsEveryServiceBack) {
         {"icon index", [] { GxBuildIconIndex(GxNcImageSetPool::Get(u"uigis/icons")); },
          [] { return !GxGetIconIndex(u"star"); }},
         {"image-set factory",
-         [] {
-             GxString name = u"uigis/icons";
-             GxNcCrammedImageSetFactory::GetInstance().GetCrammedImageSet(name, false);
-         },
-         [] {
-             GxString name = u"uigis/icons";
-             return !GxNcCrammedImageSetFactory::GetInstance().Find(name);
-         }},
+         [] { GxNcCrammedImageSetFactory::GetInstance().GetCrammedImageSet(u"uigis/icons", false); },
+         [] { return !GxNcCrammedImageSetFactory::GetInstance().Find(u"uigis/icons"); }},
         // A project that cannot be read stays registered, empty.
         {"layout-project factory", [] { GxNcProjectFactory::GetInstance().Get(u"none", u"", false); },
          [] { return !GxNcProjectFactory::GetInstance().Find(u"none"); }},

@@ -103,8 +103,8 @@ TEST_F(Projects, TheFactorySharesLoadedProjects) {
     F().Release(p);
     F().ReleaseByName(u"GNC/TITLE");
     EXPECT_EQ(F().Find(u"gnc/title"), nullptr);
-    GxString set = u"gnc/parts";
-    EXPECT_EQ(GxNcCrammedImageSetFactory::GetInstance().Find(set), nullptr) << "its image sets were given back";
+    EXPECT_EQ(GxNcCrammedImageSetFactory::GetInstance().Find(u"gnc/parts"), nullptr)
+        << "its image sets were given back";
     F().ReleaseByName(u"gnc/Title");
     EXPECT_TRUE(log.Contains("Warning/GxNcProjectFactory You tried to release the object does not exist(gnc/Title)\n"))
         << log.Text();
