@@ -395,7 +395,7 @@ TEST(ProcessState, OneCallPutsEveryServiceBack) {
 
     GxResetProcessState();
     // The reset ends what it ends as the shutdown does, reports and all.
-    const GxString report = u"Warning/GxNcProjectFactory Object Not Released(none)\n";
+    const GxString report = u"Warning/GxNcProjectFactory Object Not Released(none.gnc)\n";
     EXPECT_TRUE(std::find(listener.heard.begin(), listener.heard.end(), report) != listener.heard.end())
         << "the project still held was not reported";
 

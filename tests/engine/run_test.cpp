@@ -530,7 +530,7 @@ TEST_F(CoreRun, ProjectsAndImageSetsStillHeldAreReportedInOrderThenLetGo) {
     core_.Finalize();
 
     const std::string log = ReadUtf16File(game_ / "Save_Held" / "error.log");
-    const size_t projectLine = log.find("Warning/GxNcProjectFactory Object Not Released(title/op)");
+    const size_t projectLine = log.find("Warning/GxNcProjectFactory Object Not Released(Title/OP.gnc)");
     const size_t setLine = log.find("Warning/GxNcCrammedImageSetFactory Object Not Released(UI/Parts.gis)");
     ASSERT_NE(projectLine, std::string::npos) << log;
     ASSERT_NE(setLine, std::string::npos) << log;
