@@ -84,8 +84,9 @@ const GxString& GxD3DResourceBase::GetName() const {
     return m_Name;
 }
 
-void GxD3DResourceBase::SetName(GxString name) {
+void GxD3DResourceBase::SetName(GxStringView name) {
     GxMutexScopedLock lock(m_Mutex);
+    m_SpelledName.assign(name);
     m_Name = GxToLower(name);
 }
 

@@ -54,8 +54,9 @@ public:
     // Bytes of device memory held.
     virtual u32 GetMemorySize() { return 0; }
     virtual const GxString& GetName() const;
-    // Stored with ASCII letters lowered.
-    virtual void SetName(GxString name);
+    // Stored with ASCII letters lowered, for matching; the name as given is
+    // kept beside it for every line and load that names the file.
+    virtual void SetName(GxStringView name);
     virtual bool IsCreateFailed() const;
     virtual void SetCreateFailed(bool failed);
 
@@ -85,7 +86,11 @@ protected:
 
     mutable GxMutex m_Mutex;
     u32 m_ObjectType = OBJTYPE_NONE;
+    // Both are set through SetName only. File names are case-sensitive here:
+    // a line names the file, and a later load opens it, as the caller spelled
+    // it, never by the lowered form.
     GxString m_Name;
+    GxString m_SpelledName;
     u32 m_RefCount = 0;
     bool m_CreateFailed = false;
 };

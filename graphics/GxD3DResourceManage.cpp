@@ -93,7 +93,7 @@ void GxD3DResourceManage::ReportAndShutDown() {
         // nothing else runs.
         const GxD3DResourceBase* r = e.first;
         GxWriteWarningLog(u"Warning/未解放のまま終了したリソースがあります 0x%x [%s:%s]\n",
-                          u32(reinterpret_cast<uintptr_t>(r)), GxGetObjectTypeName(r->m_ObjectType), r->m_Name);
+                          u32(reinterpret_cast<uintptr_t>(r)), GxGetObjectTypeName(r->m_ObjectType), r->m_SpelledName);
     }
     m_ShuttingDown = true;
     m_Resources.clear();

@@ -69,7 +69,7 @@ void GxShaderEffect::Release() {
     if (!DropRegisteredReference()) return;
     Empty();
     m_ObjectType = OBJTYPE_NONE;
-    m_Name.clear();
+    SetName({});
     // Out of the registry, it hears of no reset any more.
     m_DeviceLost = false;
 }
@@ -98,7 +98,7 @@ bool GxShaderEffect::Create(const GxChar* name) {
     m_Loaded = false;
     m_ObjectType = OBJTYPE_SHADEREFFECT;
     SetName(name ? name : u"");
-    m_Loaded = CreateFromFile(m_Name.c_str(), GetPreferSource());
+    m_Loaded = CreateFromFile(m_SpelledName.c_str(), GetPreferSource());
     RegisterCreated();
     return m_Loaded;
 }
@@ -106,7 +106,7 @@ bool GxShaderEffect::Create(const GxChar* name) {
 bool GxShaderEffect::Reload() {
     GxMutexScopedLock lock(m_Mutex);
     Empty();
-    m_Loaded = CreateFromFile(m_Name.c_str(), GetPreferSource());
+    m_Loaded = CreateFromFile(m_SpelledName.c_str(), GetPreferSource());
     return m_Loaded;
 }
 

@@ -28,7 +28,7 @@ void GxSurface::Empty() {
     m_Width = m_Height = m_AskedWidth = m_AskedHeight = 0;
     m_Locked = false;
     m_ObjectType = OBJTYPE_NONE;
-    m_Name.clear();
+    SetName({});
 }
 
 void GxSurface::Release() {
@@ -60,7 +60,7 @@ bool GxSurface::Create(const GxChar* name, u32 width, u32 height, u32 format, u3
     m_Pool = pool;
     m_ObjectType = objectType;
     m_Locked = false;
-    m_Name = GxToLower(name ? GxStringView(name) : GxStringView());
+    SetName(name ? GxStringView(name) : GxStringView());
     prender::device* dev = GxGraphics::GetDevice();
     if (!dev) {
         m_CreateFailed = true;
@@ -75,7 +75,7 @@ bool GxSurface::Create(const GxChar* name, u32 width, u32 height, u32 format, u3
     else
         r = dev->create_offscreen_plain_surface(width, height, f, GxToDevicePool(pool), m_Surface);
     if (prender::failed(r)) {
-        GxWriteResourceFailure(GxLogKind::Error, u"Surface", what, m_Name, width, height, r);
+        GxWriteResourceFailure(GxLogKind::Error, u"Surface", what, m_SpelledName, width, height, r);
         Empty();
         m_CreateFailed = true;
         return false;
@@ -131,7 +131,7 @@ bool GxSurface::CreateFromFile(const GxChar* path, u32 format, u32 colorKey) {
     m_Format = format;
     m_Pool = kGxPoolScratch;
     m_ObjectType = OBJTYPE_SURFACE;
-    m_Name = GxToLower(path ? GxStringView(path) : GxStringView());
+    SetName(path ? GxStringView(path) : GxStringView());
     if (!GxGraphics::GetDevice()) {
         Empty();
         m_CreateFailed = true;
@@ -228,7 +228,7 @@ void GxSurface::OnReset() {
     else if (m_ObjectType == OBJTYPE_SURFACE)
         r = dev->create_offscreen_plain_surface(m_Width, m_Height, f, GxToDevicePool(m_Pool), m_Surface);
     if (prender::failed(r))
-        GxWriteResourceFailure(GxLogKind::Error, u"Surface", u"OnReset", m_Name, m_Width, m_Height, r);
+        GxWriteResourceFailure(GxLogKind::Error, u"Surface", u"OnReset", m_SpelledName, m_Width, m_Height, r);
 }
 
 u32 GxSurface::GetMemorySize() {

@@ -23,7 +23,7 @@ void GxSwapChain::Empty() {
     m_Margins = GxRect{};
     m_Viewport = GxRect{};
     m_ObjectType = OBJTYPE_NONE;
-    m_Name.clear();
+    SetName({});
 }
 
 void GxSwapChain::Release() {
@@ -81,7 +81,7 @@ bool GxSwapChain::CreateAdditional(const GxChar* name, const prender::present_pa
     m_Width = m_PresentParameters.back_buffer_width;
     m_Height = m_PresentParameters.back_buffer_height;
     m_IsDefault = false;
-    m_Name = GxToLower(name ? GxStringView(name) : GxStringView());
+    SetName(name ? GxStringView(name) : GxStringView());
     prender::device* dev = GxGraphics::GetDevice();
     if (!dev || !params) {
         Empty();

@@ -44,7 +44,7 @@ void GxTexture::Empty() {
     m_ColorKey = 0;
     m_Stretch = true;
     m_ObjectType = OBJTYPE_NONE;
-    m_Name.clear();
+    SetName({});
 }
 
 void GxTexture::Release() {
@@ -75,9 +75,8 @@ bool GxTexture::Finish() {
     return true;
 }
 
-void GxTexture::LogFailure(GxLogKind log, const GxChar* what, GxStringView name, prender::result r,
-                           GxStringView reason) const {
-    GxWriteResourceFailure(log, u"Texture", what, name, m_Width, m_Height, r, reason);
+void GxTexture::LogFailure(GxLogKind log, const GxChar* what, prender::result r, GxStringView reason) const {
+    GxWriteResourceFailure(log, u"Texture", what, m_SpelledName, m_Width, m_Height, r, reason);
 }
 
 prender::device* GxTexture::BeginCreate(const GxChar* name, u32 width, u32 height, u32 format, u32 pool,
@@ -89,7 +88,7 @@ prender::device* GxTexture::BeginCreate(const GxChar* name, u32 width, u32 heigh
     m_Pool = pool;
     m_ObjectType = objectType;
     m_MipLevels = mipLevels;
-    m_Name = GxToLower(name ? GxStringView(name) : GxStringView());
+    SetName(name ? GxStringView(name) : GxStringView());
     prender::device* dev = GxGraphics::GetDevice();
     if (!dev) m_CreateFailed = true;
     return dev;
@@ -104,7 +103,7 @@ bool GxTexture::CreateManaged(const GxChar* name, u32 width, u32 height, u32 for
     prender::result r = dev->create_texture(m_Width, m_Height, mipLevels, 0, GxToDeviceFormat(m_Format),
                                             prender::pool::managed, m_pTexture);
     if (prender::failed(r)) {
-        LogFailure(GxLogKind::Error, what, name ? name : u"", r);
+        LogFailure(GxLogKind::Error, what, r);
         m_CreateFailed = true;
         return false;
     }
@@ -128,15 +127,15 @@ bool GxTexture::CreateRenderTarget(const GxChar* name, u32 width, u32 height, u3
     prender::result r = dev->create_texture(m_Width, m_Height, 1, 0, f, prender::pool::system_memory, m_pMemoryTexture);
     if (prender::failed(r)) {
         GxWriteErrorLog(u"Error/Texture CreateRenderTarget Failed(Type:MemoryTexture Name:\"%s\" Size:%d,%d %s)\n",
-                        m_Name, m_Width, m_Height, GxGetD3DErrorText(GxResultCode(r)));
+                        m_SpelledName, m_Width, m_Height, GxGetD3DErrorText(GxResultCode(r)));
         m_CreateFailed = true;
         return false;
     }
     r = dev->create_texture(m_Width, m_Height, 1, prender::usage_render_target, f, prender::pool::default_pool,
                             m_pTexture);
     if (prender::failed(r)) {
-        GxWriteErrorLog(u"Error/Texture CreateRenderTarget Failed(Type:Texture Name:\"%s\" Size:%d,%d %s)\n", m_Name,
-                        m_Width, m_Height, GxGetD3DErrorText(GxResultCode(r)));
+        GxWriteErrorLog(u"Error/Texture CreateRenderTarget Failed(Type:Texture Name:\"%s\" Size:%d,%d %s)\n",
+                        m_SpelledName, m_Width, m_Height, GxGetD3DErrorText(GxResultCode(r)));
         // The twin made first goes too: a failed texture holds nothing.
         m_pMemoryTexture.reset();
         m_CreateFailed = true;
@@ -145,19 +144,20 @@ bool GxTexture::CreateRenderTarget(const GxChar* name, u32 width, u32 height, u3
     return Finish();
 }
 
-bool GxTexture::LoadFile(const GxChar* path, const GxChar* what) {
+bool GxTexture::LoadFile(const GxChar* what) {
+    const GxString path = m_SpelledName;
     GxImageInfo info;
-    if (!GxGraphics::GetDevice() || !GxGetImageInfoFromFile(path, &info)) {
+    if (!GxGraphics::GetDevice() || !GxGetImageInfoFromFile(path.c_str(), &info)) {
         m_CreateFailed = true;
         return false;
     }
     GxBinBuffer bytes;
-    const bool read = GxLoadPictureFile(&bytes, path);
-    return LoadImageBytes(read ? bytes.GetData() : nullptr, read ? bytes.GetSize() : 0, info, path, what, &bytes);
+    const bool read = GxLoadPictureFile(&bytes, path.c_str());
+    return LoadImageBytes(read ? bytes.GetData() : nullptr, read ? bytes.GetSize() : 0, info, what, &bytes);
 }
 
-bool GxTexture::LoadImageBytes(const u8* data, u32 size, const GxImageInfo& info, GxStringView name,
-                               const GxChar* what, GxBinBuffer* owned) {
+bool GxTexture::LoadImageBytes(const u8* data, u32 size, const GxImageInfo& info, const GxChar* what,
+                               GxBinBuffer* owned) {
     prender::device* dev = GxGraphics::GetDevice();
     if (!dev) {
         m_CreateFailed = true;
@@ -201,7 +201,7 @@ bool GxTexture::LoadImageBytes(const u8* data, u32 size, const GxImageInfo& info
     }
     if (prender::succeeded(r)) r = pimage::fill_mip_levels(*m_pTexture);
     if (prender::failed(r)) {
-        LogFailure(GxLogKind::Error, what, name, r, dataRefused ? GxFromUtf8(why) : GxString());
+        LogFailure(GxLogKind::Error, what, r, dataRefused ? GxFromUtf8(why) : GxString());
         m_pTexture.reset();
         m_CreateFailed = true;
         return false;
@@ -218,14 +218,14 @@ void GxTexture::BeginLoad(GxStringView name, u32 format, u32 mipLevels, u32 colo
     m_MipLevels = mipLevels;
     m_Stretch = stretch;
     m_ColorKey = colorKey;
-    m_Name = GxToLower(name);
+    SetName(name);
 }
 
 bool GxTexture::CreateFromFile(const GxChar* path, u32 format, u32 mipLevels, u32 colorKey, bool stretch) {
     GxMutexScopedLock lock(m_Mutex);
     if (!path) path = u"";
     BeginLoad(path, format, mipLevels, colorKey, stretch);
-    return LoadFile(path, u"CreateFromFile") && Finish();
+    return LoadFile(u"CreateFromFile") && Finish();
 }
 
 bool GxTexture::CreateFromResource(const GxChar* name, psys::module_handle module, const psys::resource* resource,
@@ -248,7 +248,7 @@ bool GxTexture::CreateFromResource(const GxChar* name, psys::module_handle modul
         m_CreateFailed = true;
         return false;
     }
-    return LoadImageBytes(data, size, info, m_Name, u"CreateFromResource", nullptr) && Finish();
+    return LoadImageBytes(data, size, info, u"CreateFromResource", nullptr) && Finish();
 }
 
 bool GxTexture::CreateFromFileInMemory(const GxChar* name, const u8* data, u32 size, u32 format, u32 mipLevels,
@@ -260,7 +260,7 @@ bool GxTexture::CreateFromFileInMemory(const GxChar* name, const u8* data, u32 s
         m_CreateFailed = true;
         return false;
     }
-    return LoadImageBytes(data, size, info, m_Name, u"CreateFromFileInMemory", nullptr) && Finish();
+    return LoadImageBytes(data, size, info, u"CreateFromFileInMemory", nullptr) && Finish();
 }
 
 bool GxTexture::GetDC(pglyph::drawing_context** out) {
@@ -292,8 +292,7 @@ bool GxTexture::ReloadFromFile() {
     GxMutexScopedLock lock(m_Mutex);
     ResetJobState();
     m_CreateFailed = false;
-    const GxString path = m_Name;
-    if (!LoadFile(path.c_str(), u"ReloadFromFile")) return false;
+    if (!LoadFile(u"ReloadFromFile")) return false;
     TakeLevelDescription();
     GxD3DResourceManage::GetInstance().UpdateMemorySize(this);
     return true;
@@ -402,8 +401,8 @@ bool GxTexture::LockRect(const GxRect* rect, void** bits, u32* pitch, u32* width
     GxMutexScopedLock lock(m_Mutex);
     if (!m_pTexture || !GxGraphics::GetDevice()) return false;
     if (m_Locked) {
-        GxWriteWarningLog(u"Error/Texture LockRect Failed(Name:\"%s\" Size:%d,%d Texture Already Locked)\n", m_Name,
-                          m_Width, m_Height);
+        GxWriteWarningLog(u"Error/Texture LockRect Failed(Name:\"%s\" Size:%d,%d Texture Already Locked)\n",
+                          m_SpelledName, m_Width, m_Height);
         return false;
     }
     std::shared_ptr<prender::texture> target = ReadableTexture();
@@ -413,7 +412,7 @@ bool GxTexture::LockRect(const GxRect* rect, void** bits, u32* pitch, u32* width
     prender::result r = target ? target->lock_rect(0, rect ? &area : nullptr, lr, readOnly ? prender::lock_read_only : 0)
                                : prender::result::invalid_call;
     if (prender::failed(r)) {
-        LogFailure(GxLogKind::Warning, u"LockRect", m_Name, r);
+        LogFailure(GxLogKind::Warning, u"LockRect", r);
         return false;
     }
     m_Locked = true;
@@ -550,21 +549,21 @@ bool GxTexture::TransferRenderTargetToMemory() {
     if (!target) {
         GxWriteWarningLog(
             u"Error/Texture TransferRenderTargetToMemory GetSurfaceLevel Failed(Type:m_pTexture Name:\"%s\" Size:%d,%d %s)\n",
-            m_Name, m_Width, m_Height, GxGetD3DErrorText(GxResultCode(prender::result::invalid_call)));
+            m_SpelledName, m_Width, m_Height, GxGetD3DErrorText(GxResultCode(prender::result::invalid_call)));
         return false;
     }
     auto memory = m_pMemoryTexture->surface_level(0);
     if (!memory) {
         GxWriteWarningLog(
             u"Error/Texture TransferRenderTargetToMemory GetSurfaceLevel Failed(Type:m_pMemoryTexture Name:\"%s\" Size:%d,%d %s)\n",
-            m_Name, m_Width, m_Height, GxGetD3DErrorText(GxResultCode(prender::result::invalid_call)));
+            m_SpelledName, m_Width, m_Height, GxGetD3DErrorText(GxResultCode(prender::result::invalid_call)));
         return false;
     }
     prender::result r = dev->get_render_target_data(*target, *memory);
     if (prender::failed(r)) {
         GxWriteWarningLog(
             u"Error/Texture TransferRenderTargetToMemory GetRenderTargetData Failed(Type:m_pMemoryTexture Name:\"%s\" Size:%d,%d %s)\n",
-            m_Name, m_Width, m_Height, GxGetD3DErrorText(GxResultCode(r)));
+            m_SpelledName, m_Width, m_Height, GxGetD3DErrorText(GxResultCode(r)));
         return false;
     }
     return true;
@@ -578,7 +577,7 @@ bool GxTexture::UpdateTexture() {
     m_pTexture->add_dirty_rect(nullptr);
     prender::result r = dev->update_texture(*m_pMemoryTexture, *m_pTexture);
     if (prender::failed(r)) {
-        LogFailure(GxLogKind::Warning, u"UpdateTexture", m_Name, r);
+        LogFailure(GxLogKind::Warning, u"UpdateTexture", r);
         return false;
     }
     return true;
@@ -590,7 +589,7 @@ bool GxTexture::SaveToFile(const GxChar* path) {
     const std::shared_ptr<prender::texture>& tex = ReadableTexture();
     std::shared_ptr<prender::surface> level = tex ? tex->surface_level(0) : nullptr;
     if (!path || !level || !pimage::save_surface_png(GxToNativePath(path), *level)) {
-        LogFailure(GxLogKind::Error, u"SaveToFile", m_Name, prender::result::fail);
+        LogFailure(GxLogKind::Error, u"SaveToFile", prender::result::fail);
         return false;
     }
     return true;
@@ -609,7 +608,7 @@ u32 GxTexture::GetPixel(u32 x, u32 y) {
     prender::locked_rect lr;
     prender::result r = tex ? tex->lock_rect(0, &one, lr, prender::lock_read_only) : prender::result::invalid_call;
     if (prender::failed(r)) {
-        LogFailure(GxLogKind::Warning, u"GetPixel", m_Name, r);
+        LogFailure(GxLogKind::Warning, u"GetPixel", r);
         return 0;
     }
     u32 value = 0;
@@ -710,7 +709,7 @@ bool GxTexture::PrepareFromFile(const GxChar* path, u32 format, u32 mipLevels, u
     ResetJobState();
     GxMutexScopedLock lock(m_Mutex);
     m_CreateFailed = false;
-    m_Name = GxToLower(path ? GxStringView(path) : GxStringView());
+    SetName(path ? GxStringView(path) : GxStringView());
     m_Format = format;
     m_MipLevels = mipLevels;
     m_ColorKey = colorKey;
@@ -727,7 +726,7 @@ GxString GxTexture::GetJobName() const {
 
 void GxTexture::ExecuteJob(GxThread*, GxAsyncJobManage*) {
     GxMutexScopedLock lock(m_Mutex);
-    const GxString path = m_Name;
+    const GxString path = m_SpelledName;
     CreateFromFile(path.c_str(), m_Format, m_MipLevels, m_ColorKey, m_Stretch);
 }
 
@@ -757,8 +756,8 @@ void GxTexture::OnReset() {
         if (prender::succeeded(r)) UpdateTexture();
     }
     if (prender::failed(r))
-        GxWriteErrorLog(u"Error/Texture CreateTexture Failed at OnReset Device(Name:\"%s\" Size:%d,%d %s)\n", m_Name,
-                        m_Width, m_Height, GxGetD3DErrorText(GxResultCode(r)));
+        GxWriteErrorLog(u"Error/Texture CreateTexture Failed at OnReset Device(Name:\"%s\" Size:%d,%d %s)\n",
+                        m_SpelledName, m_Width, m_Height, GxGetD3DErrorText(GxResultCode(r)));
 }
 
 u32 GxTexture::GetMemorySize() {

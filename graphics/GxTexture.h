@@ -121,8 +121,8 @@ private:
     void SizeFor(u32 width, u32 height);
     void TakeLevelDescription();
     bool Finish();
-    void LogFailure(GxLogKind log, const GxChar* what, GxStringView name, prender::result r,
-                    GxStringView reason = {}) const;
+    // Names the texture as its caller spelled it.
+    void LogFailure(GxLogKind log, const GxChar* what, prender::result r, GxStringView reason = {}) const;
     // The start of a Create: the old texture goes and the new one's settings
     // are taken. Null (and the texture marked failed) without a device.
     prender::device* BeginCreate(const GxChar* name, u32 width, u32 height, u32 format, u32 pool, u32 objectType,
@@ -133,12 +133,12 @@ private:
     // The start of a load: the old texture goes and the load's settings are
     // taken (a managed plain texture of that name).
     void BeginLoad(GxStringView name, u32 format, u32 mipLevels, u32 colorKey, bool stretch);
-    // The image file into a new device texture with the texture's settings,
-    // sized to the file; `owned`, when given, holds the bytes and is freed
-    // as soon as they are decoded.
-    bool LoadFile(const GxChar* path, const GxChar* what);
-    bool LoadImageBytes(const u8* data, u32 size, const GxImageInfo& info, GxStringView name, const GxChar* what,
-                        GxBinBuffer* owned);
+    // The image file the texture is named after, as spelled, into a new
+    // device texture with the texture's settings, sized to the file;
+    // `owned`, when given, holds the bytes and is freed as soon as they are
+    // decoded.
+    bool LoadFile(const GxChar* what);
+    bool LoadImageBytes(const u8* data, u32 size, const GxImageInfo& info, const GxChar* what, GxBinBuffer* owned);
     // What the CPU reads and locks: a default-pool texture cannot be locked,
     // so its system-memory twin, brought up to date first.
     const std::shared_ptr<prender::texture>& ReadableTexture();

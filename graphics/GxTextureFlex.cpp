@@ -26,7 +26,7 @@ void GxTextureFlex::Empty() {
     m_Locked = false;
     m_ColorKey = 0;
     m_ObjectType = OBJTYPE_NONE;
-    m_Name.clear();
+    SetName({});
 }
 
 void GxTextureFlex::Release() {
@@ -42,14 +42,14 @@ bool GxTextureFlex::CreateTexture(const GxChar* name, u32 width, u32 height, u32
     m_Pool = kGxPoolManaged;
     m_MipLevels = 1;
     m_ObjectType = OBJTYPE_FLEXTEXTURE;
-    m_Name = GxToLower(name ? GxStringView(name) : GxStringView());
+    SetName(name ? GxStringView(name) : GxStringView());
     prender::device* dev = GxGraphics::GetDevice();
     if (!dev) {
         m_CreateFailed = true;
         return false;
     }
     auto fail = [&](prender::result r) {
-        GxWriteResourceFailure(GxLogKind::Error, u"FlexTexture", u"CreateTexture", name ? name : u"", width, height, r);
+        GxWriteResourceFailure(GxLogKind::Error, u"FlexTexture", u"CreateTexture", m_SpelledName, width, height, r);
         // Tiles made before the failure go with it: a failed texture holds nothing.
         const u32 keepFormat = m_Format;
         Empty();
@@ -125,7 +125,6 @@ bool GxTextureFlex::CreateFromFile(const GxChar* path, u32 format, u32 colorKey)
         return false;
     }
     m_ColorKey = colorKey;
-    m_Name = GxToLower(path);
     return true;
 }
 
@@ -133,7 +132,7 @@ void GxTextureFlex::PrepareFromFile(const GxChar* path, u32 format, u32 colorKey
     ResetJobState();
     GxMutexScopedLock lock(m_Mutex);
     m_CreateFailed = false;
-    m_Name = GxToLower(path ? GxStringView(path) : GxStringView());
+    SetName(path ? GxStringView(path) : GxStringView());
     m_Format = format;
     m_ColorKey = colorKey;
 }
@@ -145,7 +144,7 @@ GxString GxTextureFlex::GetJobName() const {
 
 void GxTextureFlex::ExecuteJob(GxThread*, GxAsyncJobManage*) {
     GxMutexScopedLock lock(m_Mutex);
-    const GxString path = m_Name;
+    const GxString path = m_SpelledName;
     CreateFromFile(path.c_str(), m_Format, m_ColorKey);
 }
 

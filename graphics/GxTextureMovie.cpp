@@ -26,7 +26,7 @@ void GxTextureMovie::Empty() {
     m_Locked = false;
     m_Usage = 0;
     m_ObjectType = OBJTYPE_NONE;
-    m_Name.clear();
+    SetName({});
 }
 
 void GxTextureMovie::Release() {
@@ -64,7 +64,7 @@ bool GxTextureMovie::Create(const GxChar* name, u32 width, u32 height, u32 forma
     m_Format = format ? format : GxGraphics::GetRenderTargetFormat();
     m_MipLevels = 1;
     m_ObjectType = OBJTYPE_TEXTURE;
-    m_Name = GxToLower(name ? GxStringView(name) : GxStringView());
+    SetName(name ? GxStringView(name) : GxStringView());
     if (!GxGraphics::GetDevice()) return false;
     const bool useDynamic = dynamic && GxGraphics::GetCaps().dynamic_textures;
     m_Pool = useDynamic ? kGxPoolDefault : kGxPoolManaged;
@@ -76,10 +76,10 @@ bool GxTextureMovie::Create(const GxChar* name, u32 width, u32 height, u32 forma
         const prender::result r = CreateBuffer(made[pos]);
         if (prender::failed(r)) {
             GxWriteErrorLog(u"Error/GxTextureMovie::Create Failed(Type:Texture Name:\"%s\" Size:%d,%d CachePos:%d %s)\n",
-                            m_Name, m_Width, m_Height, pos, GxGetD3DErrorText(GxResultCode(r)));
-            const GxString keep = m_Name;
+                            m_SpelledName, m_Width, m_Height, pos, GxGetD3DErrorText(GxResultCode(r)));
+            const GxString keep = m_SpelledName;
             Empty();
-            m_Name = keep;
+            SetName(keep);
             m_CreateFailed = true;
             return false;
         }
@@ -110,8 +110,8 @@ bool GxTextureMovie::LockRect(u32 index, const GxRect* rect, void** bits, u32* p
     const std::shared_ptr<prender::texture>& buffer = m_Buffers[index & 1];
     if (!buffer || !GxGraphics::GetDevice()) return false;
     if (m_Locked) {
-        GxWriteWarningLog(u"Error/Texture LockRect Failed(Name:\"%s\" Size:%d,%d Texture Already Locked)\n", m_Name,
-                          m_Width, m_Height);
+        GxWriteWarningLog(u"Error/Texture LockRect Failed(Name:\"%s\" Size:%d,%d Texture Already Locked)\n",
+                          m_SpelledName, m_Width, m_Height);
         return false;
     }
     prender::rect area;
@@ -119,7 +119,7 @@ bool GxTextureMovie::LockRect(u32 index, const GxRect* rect, void** bits, u32* p
     prender::locked_rect lr;
     const prender::result r = buffer->lock_rect(0, rect ? &area : nullptr, lr, readOnly ? prender::lock_read_only : 0);
     if (prender::failed(r)) {
-        GxWriteResourceFailure(GxLogKind::Warning, u"Texture", u"LockRect", m_Name, m_Width, m_Height, r);
+        GxWriteResourceFailure(GxLogKind::Warning, u"Texture", u"LockRect", m_SpelledName, m_Width, m_Height, r);
         return false;
     }
     m_Locked = true;

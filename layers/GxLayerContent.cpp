@@ -207,8 +207,7 @@ bool GxLayerContent::Restore() {
         m_pProject = GxNcProjectFactory::GetInstance().Get(m_ContentFileName, m_ImageName, true);
         return m_pProject != nullptr;
     case kGxContentImageSet: {
-        GxString name = m_ContentFileName;
-        m_pImageSet = GxNcCrammedImageSetFactory::GetInstance().GetCrammedImageSet(name, true);
+        m_pImageSet = GxNcCrammedImageSetFactory::GetInstance().GetCrammedImageSet(m_ContentFileName, true);
         if (!m_pImageSet) return false;
         // The pattern's record is looked up again, or the restored layer
         // would draw nothing until its next setter.

@@ -35,14 +35,13 @@ GxString GxNcCrammedImageSetFactory::MakeKey(GxStringView name) {
     return key;
 }
 
-GxNcCrammedImageSet* GxNcCrammedImageSetFactory::Find(GxString& name) {
+GxNcCrammedImageSet* GxNcCrammedImageSetFactory::Find(GxStringView name) {
     GxMutexScopedLock lock(m_Mutex);
-    name = GxToLower(name);
     auto it = m_Sets.find(MakeKey(name));
     return it == m_Sets.end() ? nullptr : it->second;
 }
 
-GxNcCrammedImageSet* GxNcCrammedImageSetFactory::GetCrammedImageSet(GxString& name, bool loadTextures) {
+GxNcCrammedImageSet* GxNcCrammedImageSetFactory::GetCrammedImageSet(GxStringView name, bool loadTextures) {
     GxMutexScopedLock lock(m_Mutex);
     const GxString fileName = SetFileName(name);
     if (GxNcCrammedImageSet* set = Find(name)) {
@@ -144,13 +143,12 @@ void GxNcCrammedImageSetFactory::LoadAllPending() {
 
 GxNcOriginImage* GxNcCrammedImageSetFactory::FindOriginImage(GxStringView setName, GxStringView imageName) {
     GxMutexScopedLock lock(m_Mutex);
-    GxString name(setName);
-    GxNcCrammedImageSet* set = Find(name);
+    GxNcCrammedImageSet* set = Find(setName);
     return set ? set->FindOriginImage(imageName) : nullptr;
 }
 
 void GxNcCrammedImageSetFactory::ReportNotReleased() {
     GxMutexScopedLock lock(m_Mutex);
     for (const auto& [key, set] : m_Sets)
-        GxWriteErrorLog(u"Warning/GxNcCrammedImageSetFactory Object Not Released(%s)\n", key);
+        GxWriteErrorLog(u"Warning/GxNcCrammedImageSetFactory Object Not Released(%s)\n", set->m_FileName);
 }

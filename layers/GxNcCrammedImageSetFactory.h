@@ -20,12 +20,12 @@ public:
     GxNcCrammedImageSetFactory& operator=(const GxNcCrammedImageSetFactory&) = delete;
 
     // The set read from name + ".gis" (no second extension when the name has
-    // one), or the registered one with a reference added. The caller's name
-    // is lower-cased in place. Null, with a log line, when the file is
+    // one), its atlases from the name's folder as spelled, or the registered
+    // one with a reference added. Null, with a log line, when the file is
     // missing or damaged or an atlas texture it names cannot be loaded.
-    virtual GxNcCrammedImageSet* GetCrammedImageSet(GxString& name, bool loadTextures);
-    // The registered set, its count unchanged; lower-cases the name in place.
-    virtual GxNcCrammedImageSet* Find(GxString& name);
+    virtual GxNcCrammedImageSet* GetCrammedImageSet(GxStringView name, bool loadTextures);
+    // The registered set, its count unchanged.
+    virtual GxNcCrammedImageSet* Find(GxStringView name);
     virtual void Release(GxNcCrammedImageSet* set);
     virtual void ReleaseByName(GxStringView name);
     // Deletes every set whatever its count.
@@ -36,7 +36,8 @@ public:
     virtual void LoadAllPending();
     // The origin image of a registered set, or null.
     virtual GxNcOriginImage* FindOriginImage(GxStringView setName, GxStringView imageName);
-    // One warning line per set still registered.
+    // One warning line per set still registered, naming its file as the
+    // first caller spelled it.
     virtual void ReportNotReleased();
 
     // The map key of a set name: lower case, without a ".gis" extension, so

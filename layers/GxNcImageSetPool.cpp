@@ -17,8 +17,7 @@ std::map<GxString, GxNcCrammedImageSet*>& Pool() {
 GxNcCrammedImageSet* GxNcImageSetPool::Add(GxStringView name) {
     auto it = Pool().find(GxString(name));
     if (it != Pool().end()) return it->second;
-    GxString request(name);
-    GxNcCrammedImageSet* set = GxNcCrammedImageSetFactory::GetInstance().GetCrammedImageSet(request, true);
+    GxNcCrammedImageSet* set = GxNcCrammedImageSetFactory::GetInstance().GetCrammedImageSet(name, true);
     if (!set) {
         GxWriteErrorLog(u"GxNcImageSetPool::Add イメージセット読み込み失敗[%s]\n", name);
         return nullptr;

@@ -28,10 +28,10 @@ u32 GxNcProjectEx::Release() {
 
 bool GxNcProjectEx::Load(GxStringView name, GxStringView imageFolder, bool loadTextures) {
     Release();
-    m_ImageFolder = GxToLower(GxAddPathSeparator(imageFolder));
-    const GxString path = GxChangeFileExtension(name, u".gnc");
+    m_ImageFolder = GxAddPathSeparator(imageFolder);
+    m_FileName = GxChangeFileExtension(name, u".gnc");
     std::vector<GxString> names;
-    const bool read = Read(path, &names);
+    const bool read = Read(m_FileName, &names);
     AddRef();
     if (!read) return false;
     GxNcCrammedImageSetFactory& sets = GxNcCrammedImageSetFactory::GetInstance();

@@ -28,10 +28,13 @@ public:
 
     const std::vector<GxString>& GetImageSetFileNames() const { return m_ImageSetFileNames; }
     const GxString& GetImageFolder() const { return m_ImageFolder; }
+    // The file Load read, as its caller spelled it.
+    const GxString& GetFileName() const { return m_FileName; }
 
 private:
     void GiveBackImageSets();
 
     std::vector<GxString> m_ImageSetFileNames;
     GxString m_ImageFolder;
+    GxString m_FileName;
 };

@@ -31,7 +31,7 @@ GxNcProjectEx* GxNcProjectFactory::Get(GxStringView name, GxStringView imageFold
     }
     const GxString key = GxToLower(name);
     auto project = std::make_unique<GxNcProjectEx>();
-    project->Load(key, imageFolder, loadTextures);
+    project->Load(name, imageFolder, loadTextures);
     GxNcProjectEx* p = project.release();
     m_Projects[key] = p;
     return p;
@@ -80,5 +80,6 @@ void GxNcProjectFactory::ClearAll() {
 
 void GxNcProjectFactory::ReportNotReleased() {
     GxMutexScopedLock lock(m_Mutex);
-    for (const auto& [key, p] : m_Projects) GxWriteErrorLog(u"Warning/GxNcProjectFactory Object Not Released(%s)\n", key);
+    for (const auto& [key, p] : m_Projects)
+        GxWriteErrorLog(u"Warning/GxNcProjectFactory Object Not Released(%s)\n", p->GetFileName());
 }

@@ -130,14 +130,13 @@ bool GxTaskLayer::SetProjectContent(GxStringView project, GxStringView imageSet,
 
 bool GxTaskLayer::SetImageSetContent(GxStringView imageSet, GxStringView image, s32 pattern, s32 time) {
     Flip();
-    GxString name(imageSet);
-    GxNcCrammedImageSet* set = GxNcCrammedImageSetFactory::GetInstance().GetCrammedImageSet(name, true);
+    GxNcCrammedImageSet* set = GxNcCrammedImageSetFactory::GetInstance().GetCrammedImageSet(imageSet, true);
     GxLayerContent& c = *GetCurrentContent();
     c.Clear();
     if (!set) return false;
     c.m_ContentType = kGxContentImageSet;
     c.m_pImageSet = set;
-    c.m_ContentFileName = name;
+    c.m_ContentFileName = GxString(imageSet);
     c.m_ImageName = GxToLower(image);
     c.m_PatternIndex = pattern;
     c.m_pOriginImage = set->FindOriginImage(c.m_ImageName);

@@ -174,14 +174,8 @@ TEST(ProcessState, OneCallPutsEveryServiceBack) {
         {"icon index", [] { GxBuildIconIndex(GxNcImageSetPool::Get(u"uigis/icons")); },
          [] { return !GxGetIconIndex(u"star"); }},
         {"image-set factory",
-         [] {
-             GxString name = u"uigis/icons";
-             GxNcCrammedImageSetFactory::GetInstance().GetCrammedImageSet(name, false);
-         },
-         [] {
-             GxString name = u"uigis/icons";
-             return !GxNcCrammedImageSetFactory::GetInstance().Find(name);
-         }},
+         [] { GxNcCrammedImageSetFactory::GetInstance().GetCrammedImageSet(u"uigis/icons", false); },
+         [] { return !GxNcCrammedImageSetFactory::GetInstance().Find(u"uigis/icons"); }},
         // A project that cannot be read stays registered, empty.
         {"layout-project factory", [] { GxNcProjectFactory::GetInstance().Get(u"none", u"", false); },
          [] { return !GxNcProjectFactory::GetInstance().Find(u"none"); }},
@@ -401,7 +395,7 @@ TEST(ProcessState, OneCallPutsEveryServiceBack) {
 
     GxResetProcessState();
     // The reset ends what it ends as the shutdown does, reports and all.
-    const GxString report = u"Warning/GxNcProjectFactory Object Not Released(none)\n";
+    const GxString report = u"Warning/GxNcProjectFactory Object Not Released(none.gnc)\n";
     EXPECT_TRUE(std::find(listener.heard.begin(), listener.heard.end(), report) != listener.heard.end())
         << "the project still held was not reported";
 

@@ -525,14 +525,13 @@ TEST_F(CoreRun, ProjectsAndImageSetsStillHeldAreReportedInOrderThenLetGo) {
     // behind would show.
     Start("Held", "SkipSlightError=0\n");
     // One set held by a scene, and again by the project that names it.
-    GxString setName = u"UI/Parts";
-    ASSERT_NE(GxNcCrammedImageSetFactory::GetInstance().GetCrammedImageSet(setName, true), nullptr);
+    ASSERT_NE(GxNcCrammedImageSetFactory::GetInstance().GetCrammedImageSet(u"UI/Parts", true), nullptr);
     ASSERT_NE(GxNcProjectFactory::GetInstance().Get(u"Title/OP", u"ui", true), nullptr);
     core_.Finalize();
 
     const std::string log = ReadUtf16File(game_ / "Save_Held" / "error.log");
-    const size_t projectLine = log.find("Warning/GxNcProjectFactory Object Not Released(title/op)");
-    const size_t setLine = log.find("Warning/GxNcCrammedImageSetFactory Object Not Released(ui/parts)");
+    const size_t projectLine = log.find("Warning/GxNcProjectFactory Object Not Released(Title/OP.gnc)");
+    const size_t setLine = log.find("Warning/GxNcCrammedImageSetFactory Object Not Released(UI/Parts.gis)");
     ASSERT_NE(projectLine, std::string::npos) << log;
     ASSERT_NE(setLine, std::string::npos) << log;
     EXPECT_LT(projectLine, setLine) << log;
@@ -540,7 +539,7 @@ TEST_F(CoreRun, ProjectsAndImageSetsStillHeldAreReportedInOrderThenLetGo) {
     EXPECT_EQ(log.find("GxTextureFactory is not Released"), std::string::npos) << "the atlas went back before\n"
                                                                                 << log;
     EXPECT_EQ(GxNcProjectFactory::GetInstance().Find(u"title/op"), nullptr);
-    EXPECT_EQ(GxNcCrammedImageSetFactory::GetInstance().Find(setName), nullptr);
+    EXPECT_EQ(GxNcCrammedImageSetFactory::GetInstance().Find(u"UI/Parts"), nullptr);
 }
 
 // A started core that goes without Finalize (a test that stops early, an

@@ -152,9 +152,12 @@ TEST_F(FlexTest, FactoriesShareByNameWithoutRegardToCase) {
 }
 
 TEST_F(FlexTest, PreparedTexturesAreKeptEmptyForAWorker) {
-    PutPng("later.png", 4, 4, std::vector<uint32_t>(16, 0xFF112233u));
+    // Beside the folder, one whose name differs only in case: the lowered path would find that one.
+    for (const char* d : {"Later_DIR", "later_dir"}) std::filesystem::create_directory(dir_.path() / d);
+    PutPng("Later_DIR/later.png", 4, 4, std::vector<uint32_t>(16, 0xFF112233u));
+    const std::u16string later = dir_.u16("Later_DIR/Later.png");
     GxTextureFactory& factory = GxTextureFactory::GetInstance();
-    GxD3DResourceBase* r = factory.CreateEx(u"Later.png", kGxTextureKindFile, 0, 0, 1, 0, 0, false);
+    GxD3DResourceBase* r = factory.CreateEx(later.c_str(), kGxTextureKindFile, 0, 0, 1, 0, 0, false);
     ASSERT_NE(r, nullptr);
     auto* t = static_cast<GxTexture*>(r);
     EXPECT_FALSE(t->HasTexture());
@@ -164,7 +167,7 @@ TEST_F(FlexTest, PreparedTexturesAreKeptEmptyForAWorker) {
     t->ExecuteJob(nullptr, nullptr);
     EXPECT_EQ(t->GetPixel(3, 3), 0xFF112233u);
     GxTextureFlexFactory& flex = GxTextureFlexFactory::GetInstance();
-    GxD3DResourceBase* f = flex.CreateEx(u"later.png", kGxTextureFlexKindFile, 0, 0, 0);
+    GxD3DResourceBase* f = flex.CreateEx(later.c_str(), kGxTextureFlexKindFile, 0, 0, 0);
     ASSERT_NE(f, nullptr);
     EXPECT_FALSE(static_cast<GxTextureFlex*>(f)->HasTexture());
     f->ExecuteJob(nullptr, nullptr);

@@ -55,7 +55,7 @@ TEST_F(MovieTexture, SizesFillAndReadyFlags) {
     qtest::LogCapture log;
     ASSERT_TRUE(m.LockRect(0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, false));
     EXPECT_FALSE(m.LockRect(1, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, false)) << "one lock for both";
-    EXPECT_TRUE(log.Contains("Error/Texture LockRect Failed(Name:\"clip\" Size:1024,512 Texture Already Locked)\n"))
+    EXPECT_TRUE(log.Contains("Error/Texture LockRect Failed(Name:\"Clip\" Size:1024,512 Texture Already Locked)\n"))
         << log.Text();
     EXPECT_TRUE(m.UnlockRect(0));
     m.Release();

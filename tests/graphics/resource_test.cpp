@@ -110,7 +110,7 @@ TEST(ResourceRegistry, ExitReportAndLateUnregister) {
     ASSERT_EQ(log.Lines().size(), 1u);
     const std::string& line = log.Lines()[0];
     EXPECT_EQ(line.rfind("Warning/未解放のまま終了したリソースがあります 0x", 0), 0u) << line;
-    EXPECT_NE(line.find(" [OBJTYPE_SURFACE:leaked.png]\n"), std::string::npos) << line;
+    EXPECT_NE(line.find(" [OBJTYPE_SURFACE:Leaked.PNG]\n"), std::string::npos) << line;
     EXPECT_EQ(reg.GetCount(), 0u);
     EXPECT_FALSE(reg.Unregister(&leaked)) << "after the report the registry is shut";
     leaked.Release();
@@ -194,7 +194,7 @@ TEST_F(RegistryWithDevice, SurfaceFailuresAndNarrowNames) {
     EXPECT_TRUE(log.Lines().empty()) << "no message without a device";
     ASSERT_TRUE(Start());
     EXPECT_FALSE(s.CreateSurface(u"Big", 0, 8, 0));
-    EXPECT_TRUE(log.Contains("Error/Surface CreateSurface Failed(Name:\"big\" Size:0,8 メソッドの呼び出しが無効です。"))
+    EXPECT_TRUE(log.Contains("Error/Surface CreateSurface Failed(Name:\"Big\" Size:0,8 メソッドの呼び出しが無効です。"))
         << log.Text();
     EXPECT_EQ(s.GetObjectType(), u32(OBJTYPE_NONE));
     EXPECT_FALSE(GxD3DResourceManage::GetInstance().IsRegistered(&s));

@@ -160,7 +160,7 @@ TEST_F(Shaders, SourceCompiledOrNeither) {
     } rows[] = {
         {u"fx/both", true, 2, nullptr},
         {u"fx/only", false, 0, "Error/GxShaderEffect CreateFromFile Failed(Name:\"fx/only.fxbin\" データが無効です。)\n"},
-        {u"fx/none", false, 2, "Error/GxShaderEffect CreateFromFile Failed(Name:\"fx/none.fx\""},
+        {u"FX/None", false, 2, "Error/GxShaderEffect CreateFromFile Failed(Name:\"FX/None.fx\""},
         {u"fx/broken", false, 2, "fx/broken.fx"},
         {u"fx/broken", false, 2, "(2): error: expected ','"},
         {u"fx/deep", false, 2, "#include nested too deeply"},

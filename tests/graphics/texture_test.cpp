@@ -181,10 +181,10 @@ TEST_F(TextureTest, EveryImageFormatThroughTheFileSystem) {
 }
 
 TEST_F(TextureTest, BrokenAndMisnamedFiles) {
-    const std::vector<uint32_t> px = Pattern(300, 200);
-    PutPng("good.png", 300, 200, px);
+    PutPng("good.png", 300, 200, Pattern(300, 200));
     std::vector<unsigned char> good = Bytes("good.png");
-    Put("truncated.png", std::vector<unsigned char>(good.begin(), good.begin() + 100));
+    std::filesystem::create_directory(dir_.path() / "Mixed_SAVE");
+    Put("Mixed_SAVE/truncated.png", std::vector<unsigned char>(good.begin(), good.begin() + 100));
     Put("short.png", std::vector<unsigned char>(good.begin(), good.begin() + 20));
     std::vector<unsigned char> dds(128, 0);
     dds[0] = 'D', dds[1] = 'D', dds[2] = 'S', dds[3] = ' ';
@@ -236,8 +236,8 @@ TEST_F(TextureTest, BrokenAndMisnamedFiles) {
     };
     std::vector<Row> rows = {
         {u"missing.png", "Error/GetInfoFromFile Open error(Name:missing.png)\n"},
-        {u"truncated.png", "Error/Texture CreateFromFile Failed(Name:\"truncated.png\" Size:512,256 "
-                           "データが無効です。 PNG chunk runs past the end of the data)\n"},
+        {u"Mixed_SAVE/truncated.png", "Error/Texture CreateFromFile Failed(Name:\"Mixed_SAVE/truncated.png\" "
+                                      "Size:512,256 データが無効です。 PNG chunk runs past the end of the data)\n"},
         {u"short.png", "Error/GetInfoFromFile Read error(Name:short.png)\n"},
         {u"dds.png", "Error/GetInfoFromFile This file is not PNG image(Name:dds.png)\n"},
         {u"tiny.dds", "Error/GetInfoFromFile Read error(Name:tiny.dds)\n"},
@@ -368,7 +368,7 @@ TEST_F(TextureTest, ImageInfoFromMemoryNeverReadsPastTheBytes) {
 
 TEST_F(TextureTest, LockingTwiceIsRefused) {
     GxTexture t;
-    ASSERT_TRUE(t.CreateTexture(u"lock", 16, 16, 0, 1));
+    ASSERT_TRUE(t.CreateTexture(u"Lock", 16, 16, 0, 1));
     qtest::LogCapture log;
     void* bits = nullptr;
     u32 pitch = 0, w = 0, h = 0, format = 0;
@@ -381,7 +381,7 @@ TEST_F(TextureTest, LockingTwiceIsRefused) {
     EXPECT_GE(pitch, 64u);
     static_cast<u32*>(bits)[0] = 0xFF0A0B0Cu;
     EXPECT_FALSE(t.LockRect(nullptr, &bits, nullptr, nullptr, nullptr, nullptr, true));
-    EXPECT_TRUE(log.Contains("Error/Texture LockRect Failed(Name:\"lock\" Size:16,16 Texture Already Locked)\n"))
+    EXPECT_TRUE(log.Contains("Error/Texture LockRect Failed(Name:\"Lock\" Size:16,16 Texture Already Locked)\n"))
         << log.Text();
     EXPECT_TRUE(t.UnlockRect());
     EXPECT_FALSE(t.UnlockRect());
@@ -539,8 +539,8 @@ TEST_F(TextureTest, FailedCreationsHoldNothing) {
     qtest::LogCapture log;
     GxTexture t;
     ASSERT_TRUE(t.CreateTexture(u"before", 8, 8, 0, 1));
-    EXPECT_FALSE(t.CreateRenderTarget(u"huge", 100000, 8, 0));
-    EXPECT_TRUE(log.Contains("Error/Texture CreateRenderTarget Failed(Type:MemoryTexture Name:\"huge\" Size:131072,8 "))
+    EXPECT_FALSE(t.CreateRenderTarget(u"Huge", 100000, 8, 0));
+    EXPECT_TRUE(log.Contains("Error/Texture CreateRenderTarget Failed(Type:MemoryTexture Name:\"Huge\" Size:131072,8 "))
         << log.Text();
     EXPECT_TRUE(t.IsCreateFailed());
     EXPECT_FALSE(t.HasTexture());
@@ -567,10 +567,12 @@ TEST_F(TextureTest, FailedCreationsHoldNothing) {
 }
 
 TEST_F(TextureTest, ReloadAndPrepare) {
-    PutPng("r.png", 4, 4, std::vector<uint32_t>(16, 0xFF0000FFu));
+    // Beside the folder, one whose name differs only in case: the lowered path would find that one.
+    for (const char* d : {"Mixed_SAVE", "mixed_save"}) std::filesystem::create_directory(dir_.path() / d);
+    PutPng("Mixed_SAVE/r.png", 4, 4, std::vector<uint32_t>(16, 0xFF0000FFu));
     GxTexture t;
-    ASSERT_TRUE(t.CreateFromFile(u"r.png", 0, 1, 0, false));
-    PutPng("r.png", 8, 2, std::vector<uint32_t>(16, 0xFFFF0000u));
+    ASSERT_TRUE(t.CreateFromFile(dir_.u16("Mixed_SAVE/r.png").c_str(), 0, 1, 0, false));
+    PutPng("Mixed_SAVE/r.png", 8, 2, std::vector<uint32_t>(16, 0xFFFF0000u));
     ASSERT_TRUE(t.ReloadFromFile());
     EXPECT_EQ(t.GetImageWidth(), 8u);
     EXPECT_EQ(t.GetWidth(), 8u);
@@ -582,8 +584,8 @@ TEST_F(TextureTest, ReloadAndPrepare) {
         << "the registry knows the new size";
 
     GxTexture later;
-    EXPECT_FALSE(later.PrepareFromFile(u"R.png", 0, 1, 0, false));
-    EXPECT_EQ(later.GetJobName(), u"r.png");
+    EXPECT_FALSE(later.PrepareFromFile(dir_.u16("Mixed_SAVE/R.png").c_str(), 0, 1, 0, false));
+    EXPECT_EQ(later.GetJobName(), GxToLower(dir_.u16("Mixed_SAVE/R.png")));
     EXPECT_FALSE(later.HasTexture());
     later.ExecuteJob(nullptr, nullptr);
     EXPECT_TRUE(later.HasTexture());

@@ -99,12 +99,10 @@ protected:
 
 TEST_F(ImageSets, SharedByNameWhateverTheCaseOrExtension) {
     Write("ui/common", DrawSpec(), false);
-    GxString asked = u"UI/Common";
-    GxNcCrammedImageSet* a = F().GetCrammedImageSet(asked, true);
+    GxNcCrammedImageSet* a = F().GetCrammedImageSet(u"UI/Common", true);
     ASSERT_NE(a, nullptr);
-    EXPECT_EQ(asked, u"ui/common") << "the caller's string is lower-cased";
     EXPECT_EQ(a->m_FileName, u"UI/Common.gis");
-    EXPECT_EQ(a->m_Directory, u"ui/");
+    EXPECT_EQ(a->m_Directory, u"UI/") << "atlases are read from the folder as spelled";
     std::filesystem::remove(dir_.path() / "ui/common.gis");
     EXPECT_EQ(Get(u"ui/common"), a) << "the second request reads no file";
     EXPECT_EQ(Get(u"ui/common.gis"), a) << "a name given with its extension names the same set";
@@ -120,11 +118,10 @@ TEST_F(ImageSets, SharedByNameWhateverTheCaseOrExtension) {
     EXPECT_EQ(a->GetRefCount(), 1u);
     qtest::LogCapture log;
     F().ReportNotReleased();
-    EXPECT_TRUE(log.Contains("Warning/GxNcCrammedImageSetFactory Object Not Released(ui/common)\n")) << log.Text();
+    EXPECT_TRUE(log.Contains("Warning/GxNcCrammedImageSetFactory Object Not Released(UI/Common.gis)\n")) << log.Text();
     F().Release(a);
     EXPECT_EQ(GxTextureFactory::GetInstance().GetCount(), 0u) << "the last release gives the atlas back";
-    GxString again = u"ui/common";
-    EXPECT_EQ(F().Find(again), nullptr);
+    EXPECT_EQ(F().Find(u"ui/common"), nullptr);
 }
 
 TEST_F(ImageSets, EconomySetsAndPendingTextures) {
@@ -243,8 +240,7 @@ TEST_F(ImageSets, ThePoolHoldsOneReferencePerName) {
     EXPECT_EQ(GxNcImageSetPool::Get(u"ui_common.gis"), set);
     EXPECT_TRUE(GxNcImageSetPool::Release(u"ui_common.gis"));
     EXPECT_EQ(GxNcImageSetPool::Get(u"ui_common.gis"), nullptr);
-    GxString name = u"ui_common";
-    EXPECT_EQ(F().Find(name), nullptr) << "released to 0 and deleted";
+    EXPECT_EQ(F().Find(u"ui_common"), nullptr) << "released to 0 and deleted";
     qtest::LogCapture log;
     EXPECT_FALSE(GxNcImageSetPool::Release(u"ui_common.gis"));
     EXPECT_TRUE(log.Contains("GxNcImageSetPool::Release 解放するイメージセットが見つからない[ui_common.gis]"))

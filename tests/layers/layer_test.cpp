@@ -171,7 +171,7 @@ TEST_F(Layers, ContentKindsDrawn) {
     ImageSet();
     GxTaskLayer* pattern = NewLayer();
     ASSERT_TRUE(pattern->SetImageSetContent(u"UI/Parts", u"Icon.PNG", 0, 0));
-    EXPECT_EQ(pattern->GetCurrentContent()->m_ContentFileName, u"ui/parts");
+    EXPECT_EQ(pattern->GetCurrentContent()->m_ContentFileName, u"UI/Parts");
     EXPECT_EQ(pattern->GetCurrentContent()->m_ImageName, u"icon.png");
     EXPECT_EQ(pattern->GetCurrentContent()->m_Width, 20);
     pattern->SetPos(4, 30, 0, 0);

@@ -72,7 +72,7 @@ protected:
         WriteProjectFile(dir_.path() / "gnc/title.gnc", project_, {u"data/parts.gis"}, true);
     }
     GxNcProjectFactory& F() { return GxNcProjectFactory::GetInstance(); }
-    GxNcProjectEx* Load() { return F().Get(u"gnc/Title", u"gnc", true); }
+    GxNcProjectEx* Load() { return F().Get(u"gnc/Title", u"Gnc", true); }
 
     GxNcProject project_;
 };
@@ -88,8 +88,8 @@ TEST_F(Projects, TheFactorySharesLoadedProjects) {
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(F().Get(u"gnc/title", u"ignored", true), p);
     EXPECT_EQ(p->GetRefCount(), 2u);
-    EXPECT_EQ(p->GetImageFolder(), u"gnc/");
-    EXPECT_EQ(p->GetImageSetFileNames(), (std::vector<GxString>{u"gnc/parts.gis"})) << "folder + the file-name part";
+    EXPECT_EQ(p->GetImageFolder(), u"Gnc/");
+    EXPECT_EQ(p->GetImageSetFileNames(), (std::vector<GxString>{u"Gnc/parts.gis"})) << "folder + the file-name part";
     const GxNcMotion* main = p->FindMotion(u"g", u"main");
     ASSERT_NE(main, nullptr);
     const GxNcImageKey& body = main->m_LayerList[0]->m_ImageTrack[0];
@@ -99,12 +99,12 @@ TEST_F(Projects, TheFactorySharesLoadedProjects) {
 
     qtest::LogCapture log;
     F().ReportNotReleased();
-    EXPECT_TRUE(log.Contains("Warning/GxNcProjectFactory Object Not Released(gnc/title)\n")) << log.Text();
+    EXPECT_TRUE(log.Contains("Warning/GxNcProjectFactory Object Not Released(gnc/Title.gnc)\n")) << log.Text();
     F().Release(p);
     F().ReleaseByName(u"GNC/TITLE");
     EXPECT_EQ(F().Find(u"gnc/title"), nullptr);
-    GxString set = u"gnc/parts";
-    EXPECT_EQ(GxNcCrammedImageSetFactory::GetInstance().Find(set), nullptr) << "its image sets were given back";
+    EXPECT_EQ(GxNcCrammedImageSetFactory::GetInstance().Find(u"gnc/parts"), nullptr)
+        << "its image sets were given back";
     F().ReleaseByName(u"gnc/Title");
     EXPECT_TRUE(log.Contains("Warning/GxNcProjectFactory You tried to release the object does not exist(gnc/Title)\n"))
         << log.Text();
@@ -112,8 +112,9 @@ TEST_F(Projects, TheFactorySharesLoadedProjects) {
     F().Release(&stranger);
     EXPECT_TRUE(log.Contains("You tried to release the object does not exist(0x")) << log.Text();
 
-    GxNcProjectEx* missing = F().Get(u"absent", u"", true);
+    GxNcProjectEx* missing = F().Get(u"Absent", u"", true);
     ASSERT_NE(missing, nullptr) << "a project whose file is missing stays registered, empty";
+    EXPECT_TRUE(log.Contains("File open error or not exist:Absent.gnc\n")) << log.Text();
     EXPECT_TRUE(missing->m_MotionGroupList.empty());
     EXPECT_EQ(F().Get(u"ABSENT", u"", true), missing);
     F().ReleaseByName(u"absent");
