@@ -158,9 +158,9 @@ struct judging {
 
 // A process as its ids judge it: whether it may be a copy that counts, and
 // its real user; and its name, as anyone may read it: the "Name:" line of
-// its status, the name of the file it runs (cut at 15 bytes), which every
-// copy of the game started from its file shares and only a process itself
-// changes.
+// its status, the name it was started by (its file's, or a link's it was
+// started through; cut at 15 bytes), which every copy started by that name
+// shares and only a process itself changes.
 struct ids_judged {
     holders who = holders::unknown;
     unsigned uid = credentials::kNoUser;
