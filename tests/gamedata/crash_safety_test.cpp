@@ -48,10 +48,15 @@ int InChild(const std::function<int()>& f) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-// Ends this process at the next commit's first step.
-void KillAtCommit() {
-    gdtest::AtCommit() = [] { raise(SIGKILL); };
-    psys::set_safe_file_step_hook(gdtest::AtCommitStep);
+// Runs f in a child process that the next commit's first step ends; whether
+// it ended so.
+bool EndedAtCommit(const std::function<void()>& f) {
+    return InChild([&] {
+        gdtest::AtCommit() = [] { raise(SIGKILL); };
+        psys::set_safe_file_step_hook(gdtest::AtCommitStep);
+        f();
+        return 0;
+    }) == 128 + SIGKILL;
 }
 
 
@@ -92,6 +97,14 @@ protected:
         for (int i = 0; i < 20; ++i) game_.AddMessageLog(u"grown", u"round " + Number(rounds_), false, false);
     }
     int rounds_ = 0;
+    // A slot's save by data (none: the fixture's) into the folder given (none:
+    // the save folder), its thumbnail and title those of the copy given.
+    bool SaveSlot(s32 n, int copy, GxUserData* data = nullptr, const GxString& in = {}) {
+        const std::vector<u32> pixels = Picture(copy);
+        (data ? *data : game_).SetGameDataTitle(u"copy " + Number(copy));
+        return GxSaveSlot::Save(data ? *data : game_, in.empty() ? core_.GetSaveDir() : in, n,
+                                reinterpret_cast<const u8*>(pixels.data()), 128, 96);
+    }
 };
 
 TEST_F(CrashSafety, AWriterKilledBeforeTheRenameLeavesTheOldFile) {
@@ -100,13 +113,7 @@ TEST_F(CrashSafety, AWriterKilledBeforeTheRenameLeavesTheOldFile) {
         SCOPED_TRACE(w.file);
         ASSERT_TRUE(w.save());
         const auto old = Bytes(w.file);
-        const int end = InChild([&] {
-            Grow();
-            KillAtCommit();
-            w.save();
-            return 0;
-        });
-        EXPECT_EQ(end, 128 + SIGKILL);
+        EXPECT_TRUE(EndedAtCommit([&] { Grow(), w.save(); }));
         EXPECT_EQ(Bytes(w.file), old);
         // The new bytes were whole on the disk, under a name of the dead
         // writer's own; only the rename was missing.
@@ -146,16 +153,13 @@ TEST_F(CrashSafety, AFileThatWouldNotLoadIsKeptAsideByTheSaveOverIt) {
     const GxString saveDir = core_.GetSaveDir();
     const GxString quick = GxSaveSlot::QuickSavePath(saveDir, *core_.m_Config);
     const GxString slot2 = GxSaveSlot::GameDataPath(saveDir, 2), slot3 = GxSaveSlot::GameDataPath(saveDir, 3);
-    const auto saveSlot = [&](s32 n) {
-        return GxSaveSlot::Save(game_, saveDir, n, reinterpret_cast<const u8*>(Picture(rounds_).data()), 128, 96);
-    };
     GxGameDataHeader header;
     std::vector<Writer> writers = Writers();
     writers.push_back({"gamedata_quick.gd", [&] { return game_.SaveGameData(quick, true); },
                        [&] { return game_.LoadGameData(quick, true); }, [&] { game_.SeeFiles({quick}); }});
-    writers.push_back({"gamedata002.gd", [&] { return saveSlot(2); }, [&] { return game_.LoadGameData(slot2, true); },
+    writers.push_back({"gamedata002.gd", [&] { return SaveSlot(2, rounds_); }, [&] { return game_.LoadGameData(slot2, true); },
                        [&] { game_.SeeFiles({slot2}), game_.ReadGameDataHeader(slot2, &header); }, "thumb002.png"});
-    writers.push_back({"gamedata003.gd", [&] { return saveSlot(3); }, [&] { return game_.LoadGameData(slot3, true); },
+    writers.push_back({"gamedata003.gd", [&] { return SaveSlot(3, rounds_); }, [&] { return game_.LoadGameData(slot3, true); },
                        [&] { game_.SeeFiles({slot3}), game_.CheckGameData(slot3), game_.ReadGameDataHeader(slot3, &header); },
                        "thumb003.png"});
     qtest::TempDir outside;
@@ -213,13 +217,7 @@ TEST_F(CrashSafety, AFileThatWouldNotLoadIsKeptAsideByTheSaveOverIt) {
                 EXPECT_FALSE(w.load());
                 EXPECT_TRUE(log.Contains(file.string())) << log.Text();
             }
-            const int end = InChild([&] {
-                KillAtCommit();
-                w.save();
-                return 0;
-            });
-            psys::set_safe_file_step_hook(linkWay);
-            EXPECT_EQ(end, 128 + SIGKILL);
+            EXPECT_TRUE(EndedAtCommit([&] { w.save(); }));
             EXPECT_EQ(Bytes(w.file), d.bytes) << "the old file is where it was";
             Grow();
             if (blind) s_Blind = file.string();
@@ -228,9 +226,7 @@ TEST_F(CrashSafety, AFileThatWouldNotLoadIsKeptAsideByTheSaveOverIt) {
             EXPECT_EQ(Bytes(aside.filename().string()), d.bytes);
             EXPECT_EQ(fs::is_symlink(aside), d.stands == Stands::Link);
             EXPECT_TRUE(log.Contains(aside.string() + "として残します")) << log.Text();
-            if (w.thumb) {
-                EXPECT_EQ(Bytes(std::string(w.thumb) + number + ".damaged"), picture) << "its picture beside it";
-            }
+            EXPECT_TRUE(!w.thumb || Bytes(std::string(w.thumb) + number + ".damaged") == picture) << "its picture beside it";
             EXPECT_TRUE(w.load());
             // Only the first save after the failed load keeps a copy, and
             // says so.
@@ -862,17 +858,14 @@ TEST_F(CrashSafety, AStartSaysWhatItDoesWithEachFile) {
     }
     // A slot's save goes with its thumbnail, never beside: over a save it
     // can never read it fails, and the slot stays as it was.
-    const auto saveSlot = [&] {
-        return GxSaveSlot::Save(game_, saveDir, 5, reinterpret_cast<const u8*>(Picture(1).data()), 128, 96);
-    };
     for (const auto& entry : fs::directory_iterator(dir_.path())) fs::remove_all(entry);
-    ASSERT_TRUE(saveSlot());
+    ASSERT_TRUE(SaveSlot(5, 1));
     const auto slot = Bytes("gamedata005.gd"), picture = Bytes("thumb005.png");
     g_RefusedPath = at("gamedata005.gd"), g_RefusedStep = "read on", g_RefusedWith = EIO;
     g_RefusedPast = 0, g_RefusedTimes = -1;
     psys::set_safe_file_step_hook(RefuseAt);
     EXPECT_FALSE(game_.LoadGameData(SavePath("gamedata005.gd"), true));
-    EXPECT_FALSE(saveSlot());
+    EXPECT_FALSE(SaveSlot(5, 1));
     psys::set_safe_file_step_hook(nullptr);
     EXPECT_EQ(GxToUtf8(GxPersistFile::FailureForPlayer()), "読み込めないファイルがセーブファイルの名前にあります");
     EXPECT_EQ(Bytes("gamedata005.gd"), slot);
@@ -904,22 +897,17 @@ TEST_F(CrashSafety, ASaveAndItsThumbnailPairWhereverTheFolderIsCopied) {
     Play();
     const GxString saveDir = core_.GetSaveDir();
     qtest::TempDir other;
-    const auto saveSlot = [&](int copy) {
-        const std::vector<u32> pixels = Picture(copy);
-        game_.SetGameDataTitle(u"copy " + Number(copy));
-        return GxSaveSlot::Save(game_, saveDir, 5, reinterpret_cast<const u8*>(pixels.data()), 128, 96);
-    };
     const auto firstPixel = [](const fs::path& png) { return FirstPixel(qtest::ReadBytes(png)); };
     const auto shell = [](const std::string& command) { return std::system(command.c_str()); };
     const std::string save = "gamedata005.gd", thumb = "thumb005.png";
 
     // A save put back from a backup, then saved over.
     game_.SeeFiles(GxSaveSlot::GameDataPaths(saveDir, *core_.m_Config));
-    ASSERT_TRUE(saveSlot(1));
+    ASSERT_TRUE(SaveSlot(5, 1));
     ASSERT_EQ(shell("cp -a " + dir_.str() + "/" + save + " " + dir_.str() + "/" + thumb + " " + other.str()), 0);
-    ASSERT_TRUE(saveSlot(2));
+    ASSERT_TRUE(SaveSlot(5, 2));
     ASSERT_EQ(shell("cp -a --remove-destination " + other.str() + "/* " + dir_.str()), 0);
-    ASSERT_TRUE(saveSlot(3));
+    ASSERT_TRUE(SaveSlot(5, 3));
     EXPECT_EQ(Bytes(save + ".changed"), qtest::ReadBytes(other.path() / save));
     EXPECT_EQ(Bytes(thumb + ".changed"), qtest::ReadBytes(other.path() / thumb));
     EXPECT_EQ(firstPixel(dir_.path() / thumb), Picture(3)[0]);
@@ -933,7 +921,7 @@ TEST_F(CrashSafety, ASaveAndItsThumbnailPairWhereverTheFolderIsCopied) {
         ended = std::strcmp(step, "committed") == 0 && path.ends_with("gamedata005.gd");
         return 0;
     });
-    saveSlot(4);
+    SaveSlot(5, 4);
     psys::set_safe_file_step_hook(nullptr);
     ASSERT_TRUE(ended);
     const fs::path copied = other.path() / "copied";
@@ -958,8 +946,7 @@ TEST_F(CrashSafety, ASaveAndItsThumbnailPairWhereverTheFolderIsCopied) {
     GxUserData player(&core_);
     player.SeeFiles(GxSaveSlot::GameDataPaths(keptDir, *core_.m_Config));
     ASSERT_EQ(shell("cp -a " + dir_.str() + "/" + save + " " + dir_.str() + "/" + thumb + " " + kept.string()), 0);
-    const std::vector<u32> pixels = Picture(6);
-    ASSERT_TRUE(GxSaveSlot::Save(player, keptDir, 5, reinterpret_cast<const u8*>(pixels.data()), 128, 96));
+    ASSERT_TRUE(SaveSlot(5, 6, &player, keptDir));
     EXPECT_EQ(qtest::ReadBytes(kept / (save + ".changed")), Bytes(save));
     EXPECT_EQ(firstPixel(kept / (thumb + ".changed")), Picture(5)[0]);
     EXPECT_EQ(firstPixel(kept / thumb), Picture(6)[0]);
@@ -970,7 +957,7 @@ TEST_F(CrashSafety, ASaveAndItsThumbnailPairWhereverTheFolderIsCopied) {
     fs::remove(kept / thumb);
     fs::create_directories(kept / thumb / "inside");
     qtest::LogCapture said;
-    EXPECT_FALSE(GxSaveSlot::Save(player, keptDir, 5, reinterpret_cast<const u8*>(pixels.data()), 128, 96));
+    EXPECT_FALSE(SaveSlot(5, 6, &player, keptDir));
     EXPECT_TRUE(said.Contains("「mv -T ") && said.Contains("セーブしませんでした")) << said.Text();
     EXPECT_TRUE(fs::is_directory(kept / thumb / "inside"));
     EXPECT_EQ(qtest::WriterLeftovers(kept), std::vector<std::string>());
@@ -992,14 +979,14 @@ TEST_F(CrashSafety, ASaveAndItsThumbnailPairWhereverTheFolderIsCopied) {
                      (locked ? "" : ", without the lock"));
         psys::set_folder_locked(dir_.str(), locked);
         for (const auto& entry : fs::directory_iterator(dir_.path())) fs::remove_all(entry);
-        ASSERT_TRUE(saveSlot(7));
+        ASSERT_TRUE(SaveSlot(5, 7));
         if (cut) fs::resize_file(dir_.path() / save, fs::file_size(dir_.path() / save) / 2);
         else delete tasks_.at(u"$MOVIELAYER:SeqAvgMain");
         EXPECT_FALSE(game_.LoadGameData(SavePath(save), true));
         if (!cut) tasks_[u"$MOVIELAYER:SeqAvgMain"] = new gdtest::StoredTask(scene_, u"$MOVIELAYER:SeqAvgMain");
         const std::vector<unsigned char> unloadable = Bytes(save);
         s_Steps = 0, s_EndAt = end;
-        const bool saved = saveSlot(8);
+        const bool saved = SaveSlot(5, 8);
         s_EndAt = 0;
         GxSaveSlot::RecoverLeftovers(saveDir, *core_.m_Config, locked);
         // Wherever the save that would not load stands, its picture does.
@@ -1039,7 +1026,7 @@ TEST_F(CrashSafety, ASaveAndItsThumbnailPairWhereverTheFolderIsCopied) {
                      : read == 2 ? "another session's, read"
                                  : "another session's, written over the first in place (its inode kept), read");
         for (const auto& entry : fs::directory_iterator(dir_.path())) fs::remove_all(entry);
-        ASSERT_TRUE(saveSlot(1));
+        ASSERT_TRUE(SaveSlot(5, 1));
         std::optional<qtest::UnreadableFile> unsearchable;
         if (fails < 0) unsearchable.emplace(dir_.path());
         g_RefusedPath = (dir_.path() / save).string(), g_RefusedStep = "status", g_RefusedWith = std::max(fails, 0);
@@ -1053,7 +1040,7 @@ TEST_F(CrashSafety, ASaveAndItsThumbnailPairWhereverTheFolderIsCopied) {
         fs::permissions(dir_.path(), fs::perms::owner_all);
         if (read == 2) {
             GxUserData later(&core_);
-            ASSERT_TRUE(GxSaveSlot::Save(later, saveDir, 5, reinterpret_cast<const u8*>(Picture(9).data()), 128, 96));
+            ASSERT_TRUE(SaveSlot(5, 9, &later));
         }
         if (read == 3) {
             GxUserData later(&core_);
@@ -1066,7 +1053,7 @@ TEST_F(CrashSafety, ASaveAndItsThumbnailPairWhereverTheFolderIsCopied) {
         ASSERT_TRUE(!read || fails || game_.ReadGameDataHeader(SavePath(save), &header));
         for (const std::string& name : {save, thumb})
             fs::last_write_time(dir_.path() / name, fs::last_write_time(dir_.path() / name) - std::chrono::hours(1));
-        ASSERT_TRUE(saveSlot(2));
+        ASSERT_TRUE(SaveSlot(5, 2));
         EXPECT_FALSE(fs::exists(dir_.path() / (save + ".changed")));
         EXPECT_FALSE(fs::exists(dir_.path() / (thumb + ".changed")));
     }
@@ -1082,7 +1069,7 @@ TEST_F(CrashSafety, ASaveAndItsThumbnailPairWhereverTheFolderIsCopied) {
         SCOPED_TRACE(locked ? "links, with the lock" : "links, without the lock");
         psys::set_folder_locked(dir_.str(), locked);
         for (const auto& entry : fs::directory_iterator(dir_.path())) fs::remove_all(entry);
-        ASSERT_TRUE(saveSlot(1));
+        ASSERT_TRUE(SaveSlot(5, 1));
         ASSERT_TRUE(game_.SaveGameData(quick, true));
         std::map<std::string, std::vector<unsigned char>> linked;
         for (const std::string& name : {save, thumb, std::string("gamedata_quick.gd")}) {
@@ -1092,7 +1079,7 @@ TEST_F(CrashSafety, ASaveAndItsThumbnailPairWhereverTheFolderIsCopied) {
         }
         game_.SeeFiles(GxSaveSlot::GameDataPaths(saveDir, *core_.m_Config));
         qtest::LogCapture log;
-        ASSERT_TRUE(saveSlot(2));
+        ASSERT_TRUE(SaveSlot(5, 2));
         ASSERT_TRUE(game_.SaveGameData(quick, true));
         for (const auto& [name, bytes] : linked) {
             EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir_.path() / name))) << name;
@@ -1343,11 +1330,7 @@ TEST_F(CrashSafety, NothingPlantedInASharedFolderIsWrittenThroughOrCostsAWrite) 
         }
         (void)!write(go[1], "g", 1);
         close(go[1]);
-        const auto ended = [](pid_t child) {
-            int status = 0;
-            waitpid(child, &status, 0);
-            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        };
+        const auto ended = [](pid_t child) { return qtest::WaitExit(child, std::chrono::seconds(30)); };
         const int end = ended(pid);
         // A later start of the player's.
         EXPECT_EQ(ended(asPlayer("start", [&] {
@@ -1833,8 +1816,6 @@ TEST_F(CrashSafety, AFileThatIsNotThePlayersIsNeitherReadNorReplaced) {
 TEST_F(CrashSafety, AFailedSaveSaysWhyInThePlayersWords) {
     Play();
     const GxString saveDir = core_.GetSaveDir();
-    const std::vector<u32> pixels = Picture(1);
-    const auto saveSlot = [&] { return GxSaveSlot::Save(game_, saveDir, 5, reinterpret_cast<const u8*>(pixels.data()), 128, 96); };
     static std::string s_Step, s_At;
     static int s_Error, s_Skip;
     // Another copy's file that replaces this write's own as the step fails.
@@ -1889,7 +1870,7 @@ TEST_F(CrashSafety, AFailedSaveSaysWhyInThePlayersWords) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         const auto save = [&] {
-            return row.merged ? perman_.Save(SavePath("permanent.dat"), true) : row.slot ? saveSlot() : config_.Save();
+            return row.merged ? perman_.Save(SavePath("permanent.dat"), true) : row.slot ? SaveSlot(5, 1) : config_.Save();
         };
         if (row.bodyRefused) PlugModule();
         fs::permissions(dir_.path(), fs::perms(row.folderMode ? row.folderMode : 0700));
