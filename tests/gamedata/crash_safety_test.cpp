@@ -1582,8 +1582,8 @@ TEST_F(CrashSafety, AFolderThatCannotBeWrittenFailsTheSaveWithAReason) {
 // player's next load and save work, and every byte of a user's who does not
 // count stays on the disk, at its name or where the command moved it. Where
 // no command is given the line says why, and where no player can be told
-// the file's own user reads it. So for the lock's names, which never hold a
-// player's data.
+// the file's own user reads it. A slot's two files are cleared as one, the
+// save first. So for the lock's names, which never hold a player's data.
 TEST_F(CrashSafety, AFileThatIsNotThePlayersIsNeitherReadNorReplaced) {
     Play();
     const bool root = geteuid() == 0;
@@ -1606,27 +1606,27 @@ TEST_F(CrashSafety, AFileThatIsNotThePlayersIsNeitherReadNorReplaced) {
         uid_t folderOwner;
         gid_t folderGroup;
         uid_t player;  // 0: this process
-        // The command's beginning, or what the line says where it gives none;
-        // the save's reason; whether the load, then the save, succeed before
-        // the command and after it.
+        // The whole command ("@": the file, "#": the slot's other), or what
+        // the line says where it gives none; the save's reason; whether the
+        // load, then the save, succeed before the command and after it.
         std::string command, reason, before, after;
         bool kept = false;  // every byte of what stood there stays
-        const char* asked = nullptr;  // a name only the advice is asked of: the lock's, a slot's picture
+        const char* asked = nullptr;  // a name only the advice is asked of: the lock's, a slot's
         uid_t afterAs = 0;            // who plays after, where not the player
         // His file at the other name of a slot too, and the name he was moved
         // aside to before taken.
         bool twice = false;
-        uid_t pictureBy = 0;  // the slot's picture, of this user's (of the folder's group, 0600)
+        uid_t pictureBy = 0;  // the slot's other file, of this user's (of the folder's group, 0600)
     } rows[] = {
-        {"a file of the player's it may not read", Stand::Closed, 0, 0, 0, 0, 0, 0, 0, "chmod u+rw ", closed, "nn", "yy"},
-        {"the same, in a folder named with a shell's marks", Stand::Closed, 0, 0, 0, 0, 0, 0, 0, "chmod u+rw ", closed,
+        {"a file of the player's it may not read", Stand::Closed, 0, 0, 0, 0, 0, 0, 0, "chmod u+rw @", closed, "nn", "yy"},
+        {"the same, in a folder named with a shell's marks", Stand::Closed, 0, 0, 0, 0, 0, 0, 0, "chmod u+rw @", closed,
          "nn", "yy"},
         {"the player's own file that a server squashing root refuses", Stand::Squashed, 0, 0, 0644, 0, 0, 0, 0,
-         "chmod u+rw ", closed, "nn", "yy"},
+         "chmod u+rw @", closed, "nn", "yy"},
         {"the folder's owner's file it may not read, a folder of the group", Stand::File, O, O, 0600, 02770, O, G, P,
          "持ち主(nobody)に読み書きを許してもらってください", closed, "nn", "nn", true},
         {"a member's file it may not read, the player's own folder of the group", Stand::File, O, G, 0600, 02770, P, G,
-         P, "sudo chgrp 65530 ", closed, "nn", "yy"},
+         P, "sudo chgrp 65530 @ && sudo chmod g+rw @", closed, "nn", "yy"},
         {"another user's file it may not read, a folder open to all", Stand::File, O, O, 0600, 0777, 0, 0, P,
          "持ち主(nobody)に読み書きを許してもらってください", closed, "nn", "nn", true},
         {"root's file from a start under sudo, root's folder with the sticky bit", Stand::File, 0, 0, 0600, 01777, 0, 0,
@@ -1634,34 +1634,37 @@ TEST_F(CrashSafety, AFileThatIsNotThePlayersIsNeitherReadNorReplaced) {
         {"root's file there that the player may read", Stand::File, 0, 0, 0644, 01777, 0, 0, P, none,
          "他のユーザー(root)のファイルがセーブファイルの名前にあります", "yn", "yn", true},
         {"root's file from a start under sudo, the player's own folder with the sticky bit", Stand::File, 0, 0, 0600,
-         01777, P, P, P, "sudo chown 65533 ", closed, "nn", "yy"},
-        {"another user's file there", Stand::File, O, O, 0644, 01777, 0, 0, P, none, others, "nn", "nn", true},
+         01777, P, P, P, "sudo chown 65533 @", closed, "nn", "yy"},
+        {"another user's file beside his picture there", Stand::File, O, O, 0644, 01777, 0, 0, P, none, others, "nn",
+         "nn", true, nullptr, 0, false, O},
         {"another member's file, a folder of the group with the sticky bit", Stand::File, O, G, 0664, 03770, 0, G, P,
          none, others, "nn", "nn", true},
         {"another user's link to a whole file, root's folder with the sticky bit", Stand::Link, O, O, 0, 01777, 0, 0,
-         P, "sudo rm ", others, "nn", "ny", true},
-        {"another user's FIFO there", Stand::Fifo, O, O, 0644, 01777, 0, 0, P, "sudo rm ", others, "nn", "ny"},
-        {"another user's folder there", Stand::Folder, O, O, 0755, 01777, 0, 0, P, "sudo mv -T ", others, "nn", "ny",
-         true},
-        {"a member's folder, a folder of the group without the sticky bit", Stand::Folder, O, G, 0755, 02770, 0, G, P,
-         "mv -T ", closed, "nn", "ny", true},
-        {"the player's own FIFO, his own folder", Stand::Fifo, P, P, 0644, 0700, P, P, P, "rm ", closed, "nn", "ny"},
-        {"another user's file, the player's own folder", Stand::File, O, O, 0644, 0700, P, P, P, "mv -n -T ", others,
+         P, "sudo rm @", others, "nn", "ny", true},
+        {"another user's FIFO there", Stand::Fifo, O, O, 0644, 01777, 0, 0, P, "sudo rm @", others, "nn", "ny"},
+        {"another user's folder there", Stand::Folder, O, O, 0755, 01777, 0, 0, P, "sudo mv -T @ @.of-nobody", others,
          "nn", "ny", true},
-        {"the same with his picture of the slot, the name he was moved aside to taken", Stand::File, O, O, 0644, 0700,
-         P, P, P, "mv -n -T ", others, "nn", "ny", true, nullptr, 0, true},
+        {"a member's folder, a folder of the group without the sticky bit", Stand::Folder, O, G, 0755, 02770, 0, G, P,
+         "mv -T @ @.of-nobody", closed, "nn", "ny", true},
+        {"the player's own FIFO, his own folder", Stand::Fifo, P, P, 0644, 0700, P, P, P, "rm @", closed, "nn", "ny"},
+        {"another user's file beside the player's own picture, his own folder", Stand::File, O, O, 0644, 0700, P, P, P,
+         "mv -n -T @ @.of-nobody", others, "nn", "ny", true, nullptr, 0, false, P},
+        {"another user's save with his picture, the name he was moved aside to taken", Stand::File, O, O, 0644, 0700, P,
+         P, P, "mv -n -T @ @.2.of-nobody && mv -n -T # #.of-nobody", "", "nn", "yy", true, "gamedata001.gd", 0, true},
         {"another user's save beside a member's picture it may not read, a folder of the group", Stand::File, O, O,
-         0600, 02770, 0, G, P, "mv -n -T ", others, "nn", "ny", true, nullptr, 0, false, 65532},
+         0600, 02770, 0, G, P, "mv -n -T @ @.of-nobody", others, "nn", "ny", true, nullptr, 0, false, 65532},
         {"a user's file, root's folder with the sticky bit, for root's start", Stand::File, O, O, 0644, 01777, 0, 0, 0,
          "プレイヤーが誰か決められない", others, "nn", "yy", false, nullptr, O},
         {"another user's next name of the lock, root's folder with the sticky bit", Stand::File, O, O, 0644, 01777, 0,
-         0, P, "sudo rm -f ", "", "nn", "yy", false, "instance.lock.1-2.next"},
+         0, P, "sudo rm -f @", "", "nn", "yy", false, "instance.lock.1-2.next"},
         {"another user's folder at the lock's name, the player's own folder", Stand::Folder, O, O, 0755, 0700, P, P, P,
-         "mv -T ", "", "nn", "yy", true, "instance.lock"},
+         "mv -T @ @.of-nobody", "", "nn", "yy", true, "instance.lock"},
         {"another user's file at the lock's name, the player's own folder", Stand::File, O, O, 0644, 0700, P, P, P,
-         "rm -f ", "", "nn", "yy", false, "instance.lock"},
+         "rm -f @", "", "nn", "yy", false, "instance.lock"},
         {"another user's picture of a slot, root's folder with the sticky bit", Stand::File, O, O, 0644, 01777, 0, 0, P,
          "別のスロットにセーブしてください", "", "nn", "nn", true, "thumb001.png"},
+        {"his picture beside his save, the name it was moved aside to taken", Stand::File, O, O, 0644, 0700, P, P, P,
+         "mv -n -T # #.of-nobody && mv -n -T @ @.2.of-nobody", "", "nn", "yy", true, "thumb001.png", 0, true},
     };
     static std::string s_Squashed;
     for (const Row& row : rows) {
@@ -1691,20 +1694,16 @@ TEST_F(CrashSafety, AFileThatIsNotThePlayersIsNeitherReadNorReplaced) {
             }
             if (row.asked) qtest::WriteText(file, "lock");
             else ASSERT_TRUE(w.save());
-            // His picture of the slot, and his file moved aside before.
-            const fs::path picture = folder / "thumb001.png", taken = file.string() + ".of-nobody";
-            const bool pair = (row.twice || row.pictureBy) && std::string(w.file) == "gamedata001.gd";
-            if (pair) fs::copy_file(file, picture);
+            // His file at the slot's other name, and one moved aside before.
+            const bool thumb = std::string(w.file) == "thumb001.png";
+            const fs::path other = folder / (thumb ? "gamedata001.gd" : "thumb001.png"), taken = file.string() + ".of-nobody";
+            const bool pair = (row.twice || row.pictureBy) && (thumb || std::string(w.file) == "gamedata001.gd");
+            if (pair) fs::copy_file(file, other);
             if (row.twice) fs::copy_file(file, taken);
-            for (const fs::path& his : {picture, taken}) {
-                if (fs::exists(his)) {
-                    ASSERT_EQ(chown(his.c_str(), row.owner, row.group), 0);
-                }
-            }
-            if (pair && row.pictureBy) {
-                ASSERT_EQ(chown(picture.c_str(), row.pictureBy, G), 0);
-                ASSERT_EQ(chmod(picture.c_str(), 0600), 0);
-            }
+            for (const fs::path& his : {other, taken})
+                ASSERT_TRUE(!fs::exists(his) || chown(his.c_str(), row.owner, row.group) == 0);
+            ASSERT_TRUE(!pair || !row.pictureBy ||
+                        (chown(other.c_str(), row.pictureBy, G) == 0 && chmod(other.c_str(), 0600) == 0));
             // Where the bytes that must stay are.
             fs::path bytesAt = file;
             std::optional<qtest::UnreadableFile> unreadable;
@@ -1732,12 +1731,8 @@ TEST_F(CrashSafety, AFileThatIsNotThePlayersIsNeitherReadNorReplaced) {
                 fs::rename(folder / "inside", bytesAt = file / "inside");
                 break;
             }
-            if (row.plant != Stand::Closed) {
-                ASSERT_EQ(lchown(file.c_str(), row.owner, row.group), 0);
-                if (row.plant != Stand::Link) {
-                    ASSERT_EQ(chmod(file.c_str(), row.mode), 0);
-                }
-            }
+            ASSERT_TRUE(row.plant == Stand::Closed || (lchown(file.c_str(), row.owner, row.group) == 0 &&
+                                                       (row.plant == Stand::Link || chmod(file.c_str(), row.mode) == 0)));
             struct stat was {}, bytesWere {};
             lstat(file.c_str(), &was);
             lstat(bytesAt.c_str(), &bytesWere);
@@ -1761,20 +1756,29 @@ TEST_F(CrashSafety, AFileThatIsNotThePlayersIsNeitherReadNorReplaced) {
             const std::string said = play(row.player), load = said.substr(0, said.rfind("\n>")),
                               save = said.substr(load.size());
             EXPECT_TRUE(said.starts_with(row.before)) << said;
-            const std::string named = file.string() + (row.reason == closed ? ":" : ")");
-            EXPECT_TRUE(row.asked || said.find(named) != std::string::npos) << said;
+            // Whose it is, or why it may not be read: no file, or closed to him.
+            const std::string named = row.reason != closed ? file.string() + ")"
+                                      : (row.plant == Stand::Fifo || row.plant == Stand::Folder ? "ファイルではない"
+                                                                                                : "読む権限のないファイルの") +
+                                            ("ため、読み込みも置き換えもしません(" + file.string() + ":");
+            EXPECT_TRUE(row.asked || said.find(named) != std::string::npos) << named << "\n" << said;
             EXPECT_TRUE(load.ends_with("|")) << "a load is no failed write: " << said;
             EXPECT_NE(save.find(row.reason), std::string::npos) << said;
-            // The command, between the brackets of the one line said.
-            const size_t from = said.find("「"), to = said.find("」", from);
-            const std::string command = to == std::string::npos ? "" : said.substr(from + 3, to - from - 3);
-            EXPECT_TRUE(command.empty() ? said.find(row.command) != std::string::npos : command.starts_with(row.command))
-                << said;
+            // The whole command, between the brackets of the one line said
+            // (its quoting aside), or why none is given: said once.
+            std::string says = row.command;
+            for (size_t mark; (mark = says.find_first_of("@#")) != std::string::npos;)
+                says.replace(mark, 1, (says[mark] == '@' ? file : other).string());
+            const size_t from = said.find("「"), to = said.find("」", from), at = said.find(says);
+            std::string command = to == std::string::npos ? "" : said.substr(from + 3, to - from - 3), plain = command;
+            for (std::string* words : {&plain, &says}) std::erase(*words, '\''), std::erase(*words, '\\');
+            EXPECT_TRUE(command.empty() ? at != std::string::npos && said.find(says, at + 1) == std::string::npos : plain == says)
+                << says << "\n" << said;
             EXPECT_EQ(said.find("「", to), std::string::npos) << "said again: " << said;
-            EXPECT_TRUE(!pair || said.find("thumb001.png") != std::string::npos) << "the slot's picture too: " << said;
-            if (!row.player && row.plant != Stand::Squashed) {
-                EXPECT_EQ(psys::mark_of_file(file.string()), "");
-            }
+            // The slot's other file is spoken of apart only where a third user's.
+            EXPECT_EQ(said.find(other.string() + "は") != std::string::npos,
+                      pair && row.pictureBy && row.pictureBy != row.player && row.pictureBy != row.owner) << said;
+            EXPECT_TRUE(row.player || row.plant == Stand::Squashed || psys::mark_of_file(file.string()).empty());
             psys::set_safe_file_step_hook(nullptr);
             struct stat now {};
             lstat(file.c_str(), &now);
@@ -1790,7 +1794,7 @@ TEST_F(CrashSafety, AFileThatIsNotThePlayersIsNeitherReadNorReplaced) {
                 EXPECT_EQ(asRoot ? shell() : qtest::AsUser(row.player, row.player, {G}, shell), 0) << command;
             }
             EXPECT_EQ(play(row.afterAs ? row.afterAs : row.player).substr(0, 2), row.after) << command;
-            EXPECT_TRUE(!pair || row.pictureBy || !fs::exists(picture)) << "one command clears the slot: " << command;
+            EXPECT_TRUE(!pair || row.pictureBy || command.empty() || !fs::exists(other)) << "one clears both: " << command;
             unreadable.reset();
             bool stays = !row.kept;
             for (const fs::path& under : {folder, outside.path()})
