@@ -145,11 +145,12 @@ TEST_F(CrashSafety, AWriterKilledBeforeTheRenameLeavesTheOldFile) {
 // A later damage is kept beside the copies kept before, under a number of
 // its own, linked or moved, never over them; the player's own link to a
 // save cut short, as it stands; an empty file, as it is. A look at it that
-// fails once at the save changes none of it.
+// fails at the save, once or every try, changes none of it.
 TEST_F(CrashSafety, AFileThatWouldNotLoadIsKeptAsideByTheSaveOverIt) {
     Play();
     static bool s_Links;
     static std::string s_Blind;
+    static int s_BlindTries;
     const GxString saveDir = core_.GetSaveDir();
     const GxString quick = GxSaveSlot::QuickSavePath(saveDir, *core_.m_Config);
     const GxString slot2 = GxSaveSlot::GameDataPath(saveDir, 2), slot3 = GxSaveSlot::GameDataPath(saveDir, 3);
@@ -171,9 +172,10 @@ TEST_F(CrashSafety, AFileThatWouldNotLoadIsKeptAsideByTheSaveOverIt) {
         s_Links = links;
         psys::forget_folders();
         // The link way: names are not exchanged, and what a folder's file
-        // system refuses of a link it refuses. A blind look fails once.
+        // system refuses of a link it refuses. A blind look fails once; the
+        // quick save's first, which judges it, every try (three).
         const auto linkWay = [](const char* step, const std::string& path, const std::string&) {
-            if (std::strcmp(step, "status") == 0 && path == s_Blind) return s_Blind.clear(), EIO;
+            if (std::strcmp(step, "status") == 0 && path == s_Blind) return (--s_BlindTries ? void() : s_Blind.clear()), EIO;
             return s_Links && std::strcmp(step, "exchange") == 0 ? EINVAL : 0;
         };
         psys::set_safe_file_step_hook(linkWay);
@@ -220,7 +222,7 @@ TEST_F(CrashSafety, AFileThatWouldNotLoadIsKeptAsideByTheSaveOverIt) {
             EXPECT_TRUE(EndedAtCommit([&] { w.save(); }));
             EXPECT_EQ(Bytes(w.file), d.bytes) << "the old file is where it was";
             Grow();
-            if (blind) s_Blind = file.string();
+            if (blind) s_Blind = file.string(), s_BlindTries = w.seen && !w.thumb ? 3 : 1;
             ASSERT_TRUE(w.save()) << log.Text();
             EXPECT_TRUE(GxPersistFile::KeptDamaged());
             EXPECT_EQ(Bytes(aside.filename().string()), d.bytes);
