@@ -824,7 +824,10 @@ TEST_F(CrashSafety, AStartSaysWhatItDoesWithEachFile) {
         EXPECT_EQ(names, (std::set<std::string>{file, beside}));
         EXPECT_EQ(Bytes(file), players);
         EXPECT_EQ(holds(beside), std::pair(false, true));
-        if (!config) {
+        if (config) {  // a write there again that fails says why, not that it wrote
+            qtest::TempFileRefused full(dir_.path() / beside);
+            EXPECT_TRUE(!sessionsConfig.Save() && GxPersistFile::FailureForPlayer() == u"ディスクの空きが足りません");
+        } else {
             // A next start that still cannot read it takes the held file's
             // into its own, held in its place: one holds every session's.
             qtest::UnreadableFile still(at(file));
@@ -955,12 +958,15 @@ TEST_F(CrashSafety, ASaveAndItsThumbnailPairWhereverTheFolderIsCopied) {
     EXPECT_EQ(qtest::WriterLeftovers(kept), std::vector<std::string>());
     // A folder of the player's at the thumbnail's name is no picture, nor a
     // file to keep aside: the slot stays as it was, the folder with what it
-    // holds, and the line gives the command that moves it aside whole.
+    // holds, and the reason and the command that moves it aside are said.
     fs::remove(kept / thumb);
     fs::create_directories(kept / thumb / "inside");
     qtest::LogCapture said;
     EXPECT_FALSE(SaveSlot(5, 6, &player, keptDir));
-    EXPECT_TRUE(said.Contains("「mv -T ") && said.Contains("セーブしませんでした")) << said.Text();
+    const std::string why = GxToUtf8(GxPersistFile::FailureForPlayer());
+    EXPECT_EQ(why, "読み込めないファイルがセーブファイルの名前にあります");
+    EXPECT_TRUE(said.Contains("「mv -T ") && said.Contains("セーブしませんでした(" + (kept / thumb).string() + ":" + why))
+        << said.Text();
     EXPECT_TRUE(fs::is_directory(kept / thumb / "inside"));
     EXPECT_EQ(qtest::WriterLeftovers(kept), std::vector<std::string>());
 
