@@ -824,6 +824,25 @@ TEST_F(CrashSafety, AStartSaysWhatItDoesWithEachFile) {
         EXPECT_EQ(names, (std::set<std::string>{file, beside}));
         EXPECT_EQ(Bytes(file), players);
         EXPECT_EQ(holds(beside), std::pair(false, true));
+        // A next start of the permanent data's, whose load reads the file or
+        // not (then its save fails too): every name its lines give stands,
+        // the one it says it merged into holding the session's.
+        const auto nextStart = [&](bool reads) {
+            GxUserDataPerman next(&core_);
+            qtest::LogCapture merged;
+            next.MergeAtLoad(GxSaveSlot::RecoverLeftovers(saveDir, *core_.m_Config, true));
+            EXPECT_EQ(next.Load(SavePath(file)), reads);
+            for (const std::string& line : merged.Lines())
+                for (size_t from = line.find(dir_.str()), end = from; from != std::string::npos;
+                     from = line.find(dir_.str(), end)) {
+                    end = line.find_first_not_of("/._-0123456789abcdefghijklmnopqrstuvwxyz", from + dir_.str().size());
+                    const fs::path name = line.substr(from, end - from);
+                    EXPECT_TRUE(fs::exists(name) && (line.find("合わせました(" + name.string()) == std::string::npos ||
+                                                     holds(name.filename().string()).second))
+                        << line;
+                }
+            EXPECT_TRUE(reads || !next.Save(SavePath(file), true));
+        };
         if (config) {  // a write there again that fails says why, not that it wrote
             qtest::TempFileRefused full(dir_.path() / beside);
             EXPECT_TRUE(!sessionsConfig.Save() && GxPersistFile::FailureForPlayer() == u"ディスクの空きが足りません");
@@ -831,9 +850,7 @@ TEST_F(CrashSafety, AStartSaysWhatItDoesWithEachFile) {
             // A next start that still cannot read it takes the held file's
             // into its own, held in its place: one holds every session's.
             qtest::UnreadableFile still(at(file));
-            GxUserDataPerman next(&core_);
-            next.MergeAtLoad(GxSaveSlot::RecoverLeftovers(saveDir, *core_.m_Config, true));
-            EXPECT_FALSE(next.Load(SavePath(file)) || next.Save(SavePath(file), true));
+            nextStart(false);
             EXPECT_FALSE(fs::exists(dir_.path() / beside)) << "held files pile up";
         }
         // Once the file reads again, the settings' next write stands at its
@@ -846,17 +863,7 @@ TEST_F(CrashSafety, AStartSaysWhatItDoesWithEachFile) {
             fs::remove(dir_.path() / file);
             ASSERT_TRUE(sessionsConfig.Save());
         } else {
-            GxUserDataPerman next(&core_);
-            qtest::LogCapture merged;
-            next.MergeAtLoad(GxSaveSlot::RecoverLeftovers(saveDir, *core_.m_Config, true));
-            ASSERT_TRUE(next.Load(SavePath(file)));
-            // Every name its lines give stands.
-            for (const std::string& line : merged.Lines())
-                for (size_t from = line.find(dir_.str()), end = from; from != std::string::npos;
-                     from = line.find(dir_.str(), end)) {
-                    end = line.find_first_not_of("/._-0123456789abcdefghijklmnopqrstuvwxyz", from + dir_.str().size());
-                    EXPECT_TRUE(fs::exists(line.substr(from, end - from))) << line;
-                }
+            nextStart(true);
         }
         EXPECT_EQ(holds(file), std::pair(!config, true));
         EXPECT_EQ(std::distance(fs::directory_iterator(dir_.path()), fs::directory_iterator()), 1 + rewritten);
