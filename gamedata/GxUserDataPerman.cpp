@@ -246,8 +246,8 @@ GxPersistFile::MergeResult GxUserDataPerman::MergeFrom(const GxString& path, con
     added |= !taken.m_Records.empty();
     m_Base = std::move(stored);
     if (!added && both.empty() && !modulesDiffer) return Result::HadItAll;
+    // A held one's line waits for its write: it names where the merge went.
     if (heldFor.empty()) GxWriteErrorLog(u"%s/他のコピーが書き込んだ内容を合わせました(%s)\n", kSaveWho, path);
-    else GxWriteErrorLog(u"%s/残されていた内容を合わせました(%s)\n", kSaveWho, heldFor);
     if (both.empty() && !modulesDiffer) return Result::Merged;
     GxWriteErrorLog(u"%s/両方のコピーが変更した値はこのコピーのものを書き込みます(%s%s)\n", kSaveWho, both,
                     modulesDiffer ? (both.empty() ? u"modules" : u",modules") : u"");
@@ -287,17 +287,20 @@ void GxUserDataPerman::MergeHeldAtStart(const GxString& path) {
     std::vector<psys::held_file> held = std::move(m_HeldAtStart);
     m_HeldAtStart.clear();
     std::vector<Result> results;
-    bool write = false;
+    bool write = false, merged = false;
     for (const psys::held_file& file : held) {
         results.push_back(MergeFrom(GxFromUtf8(file.path), path));
         write = write || (results.back() != Result::HadItAll && results.back() != Result::NotRead);
+        merged = merged || results.back() == Result::Merged || results.back() == Result::PartlyMerged;
     }
     // Until the merged file stands, the held ones are where their contents
     // are on the disk: they stay held if it cannot be written. Where the
     // file cannot be read yet, the merged one stands held beside it, and
     // holds theirs as well as it would at the name.
     const GxString beside = m_Known.Beside(path);
-    if (write && !Save(path, true) && m_Known.Beside(path) == beside) return;
+    const bool saved = write && Save(path, true);
+    if (write && !saved && m_Known.Beside(path) == beside) return;
+    if (merged) GxWriteErrorLog(u"%s/残されていた内容を合わせました(%s)\n", kSaveWho, saved ? path : m_Known.Beside(path));
     for (size_t i = 0; i < held.size(); ++i) {
         if (results[i] == Result::HadItAll || results[i] == Result::Merged) {
             psys::drop_held(held[i]);

@@ -48,10 +48,15 @@ int InChild(const std::function<int()>& f) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-// Ends this process at the next commit's first step.
-void KillAtCommit() {
-    gdtest::AtCommit() = [] { raise(SIGKILL); };
-    psys::set_safe_file_step_hook(gdtest::AtCommitStep);
+// Runs f in a child process that the next commit's first step ends; whether
+// it ended so.
+bool EndedAtCommit(const std::function<void()>& f) {
+    return InChild([&] {
+        gdtest::AtCommit() = [] { raise(SIGKILL); };
+        psys::set_safe_file_step_hook(gdtest::AtCommitStep);
+        f();
+        return 0;
+    }) == 128 + SIGKILL;
 }
 
 
@@ -92,6 +97,14 @@ protected:
         for (int i = 0; i < 20; ++i) game_.AddMessageLog(u"grown", u"round " + Number(rounds_), false, false);
     }
     int rounds_ = 0;
+    // A slot's save by data (none: the fixture's) into the folder given (none:
+    // the save folder), its thumbnail and title those of the copy given.
+    bool SaveSlot(s32 n, int copy, GxUserData* data = nullptr, const GxString& in = {}) {
+        const std::vector<u32> pixels = Picture(copy);
+        (data ? *data : game_).SetGameDataTitle(u"copy " + Number(copy));
+        return GxSaveSlot::Save(data ? *data : game_, in.empty() ? core_.GetSaveDir() : in, n,
+                                reinterpret_cast<const u8*>(pixels.data()), 128, 96);
+    }
 };
 
 TEST_F(CrashSafety, AWriterKilledBeforeTheRenameLeavesTheOldFile) {
@@ -100,13 +113,7 @@ TEST_F(CrashSafety, AWriterKilledBeforeTheRenameLeavesTheOldFile) {
         SCOPED_TRACE(w.file);
         ASSERT_TRUE(w.save());
         const auto old = Bytes(w.file);
-        const int end = InChild([&] {
-            Grow();
-            KillAtCommit();
-            w.save();
-            return 0;
-        });
-        EXPECT_EQ(end, 128 + SIGKILL);
+        EXPECT_TRUE(EndedAtCommit([&] { Grow(), w.save(); }));
         EXPECT_EQ(Bytes(w.file), old);
         // The new bytes were whole on the disk, under a name of the dead
         // writer's own; only the rename was missing.
@@ -138,24 +145,22 @@ TEST_F(CrashSafety, AWriterKilledBeforeTheRenameLeavesTheOldFile) {
 // A later damage is kept beside the copies kept before, under a number of
 // its own, linked or moved, never over them; the player's own link to a
 // save cut short, as it stands; an empty file, as it is. A look at it that
-// fails once at the save changes none of it.
+// fails at the save, once or every try, changes none of it.
 TEST_F(CrashSafety, AFileThatWouldNotLoadIsKeptAsideByTheSaveOverIt) {
     Play();
     static bool s_Links;
     static std::string s_Blind;
+    static int s_BlindTries;
     const GxString saveDir = core_.GetSaveDir();
     const GxString quick = GxSaveSlot::QuickSavePath(saveDir, *core_.m_Config);
     const GxString slot2 = GxSaveSlot::GameDataPath(saveDir, 2), slot3 = GxSaveSlot::GameDataPath(saveDir, 3);
-    const auto saveSlot = [&](s32 n) {
-        return GxSaveSlot::Save(game_, saveDir, n, reinterpret_cast<const u8*>(Picture(rounds_).data()), 128, 96);
-    };
     GxGameDataHeader header;
     std::vector<Writer> writers = Writers();
     writers.push_back({"gamedata_quick.gd", [&] { return game_.SaveGameData(quick, true); },
                        [&] { return game_.LoadGameData(quick, true); }, [&] { game_.SeeFiles({quick}); }});
-    writers.push_back({"gamedata002.gd", [&] { return saveSlot(2); }, [&] { return game_.LoadGameData(slot2, true); },
+    writers.push_back({"gamedata002.gd", [&] { return SaveSlot(2, rounds_); }, [&] { return game_.LoadGameData(slot2, true); },
                        [&] { game_.SeeFiles({slot2}), game_.ReadGameDataHeader(slot2, &header); }, "thumb002.png"});
-    writers.push_back({"gamedata003.gd", [&] { return saveSlot(3); }, [&] { return game_.LoadGameData(slot3, true); },
+    writers.push_back({"gamedata003.gd", [&] { return SaveSlot(3, rounds_); }, [&] { return game_.LoadGameData(slot3, true); },
                        [&] { game_.SeeFiles({slot3}), game_.CheckGameData(slot3), game_.ReadGameDataHeader(slot3, &header); },
                        "thumb003.png"});
     qtest::TempDir outside;
@@ -167,9 +172,10 @@ TEST_F(CrashSafety, AFileThatWouldNotLoadIsKeptAsideByTheSaveOverIt) {
         s_Links = links;
         psys::forget_folders();
         // The link way: names are not exchanged, and what a folder's file
-        // system refuses of a link it refuses. A blind look fails once.
+        // system refuses of a link it refuses. A blind look fails once; the
+        // quick save's first, which judges it, every try (three).
         const auto linkWay = [](const char* step, const std::string& path, const std::string&) {
-            if (std::strcmp(step, "status") == 0 && path == s_Blind) return s_Blind.clear(), EIO;
+            if (std::strcmp(step, "status") == 0 && path == s_Blind) return (--s_BlindTries ? void() : s_Blind.clear()), EIO;
             return s_Links && std::strcmp(step, "exchange") == 0 ? EINVAL : 0;
         };
         psys::set_safe_file_step_hook(linkWay);
@@ -213,24 +219,16 @@ TEST_F(CrashSafety, AFileThatWouldNotLoadIsKeptAsideByTheSaveOverIt) {
                 EXPECT_FALSE(w.load());
                 EXPECT_TRUE(log.Contains(file.string())) << log.Text();
             }
-            const int end = InChild([&] {
-                KillAtCommit();
-                w.save();
-                return 0;
-            });
-            psys::set_safe_file_step_hook(linkWay);
-            EXPECT_EQ(end, 128 + SIGKILL);
+            EXPECT_TRUE(EndedAtCommit([&] { w.save(); }));
             EXPECT_EQ(Bytes(w.file), d.bytes) << "the old file is where it was";
             Grow();
-            if (blind) s_Blind = file.string();
+            if (blind) s_Blind = file.string(), s_BlindTries = w.seen && !w.thumb ? 3 : 1;
             ASSERT_TRUE(w.save()) << log.Text();
             EXPECT_TRUE(GxPersistFile::KeptDamaged());
             EXPECT_EQ(Bytes(aside.filename().string()), d.bytes);
             EXPECT_EQ(fs::is_symlink(aside), d.stands == Stands::Link);
             EXPECT_TRUE(log.Contains(aside.string() + "として残します")) << log.Text();
-            if (w.thumb) {
-                EXPECT_EQ(Bytes(std::string(w.thumb) + number + ".damaged"), picture) << "its picture beside it";
-            }
+            EXPECT_TRUE(!w.thumb || Bytes(std::string(w.thumb) + number + ".damaged") == picture) << "its picture beside it";
             EXPECT_TRUE(w.load());
             // Only the first save after the failed load keeps a copy, and
             // says so.
@@ -826,13 +824,33 @@ TEST_F(CrashSafety, AStartSaysWhatItDoesWithEachFile) {
         EXPECT_EQ(names, (std::set<std::string>{file, beside}));
         EXPECT_EQ(Bytes(file), players);
         EXPECT_EQ(holds(beside), std::pair(false, true));
-        if (!config) {
+        // A next start of the permanent data's, whose load reads the file or
+        // not (then its save fails too): every name its lines give stands,
+        // the one it says it merged into holding the session's.
+        const auto nextStart = [&](bool reads) {
+            GxUserDataPerman next(&core_);
+            qtest::LogCapture merged;
+            next.MergeAtLoad(GxSaveSlot::RecoverLeftovers(saveDir, *core_.m_Config, true));
+            EXPECT_EQ(next.Load(SavePath(file)), reads);
+            for (const std::string& line : merged.Lines())
+                for (size_t from = line.find(dir_.str()), end = from; from != std::string::npos;
+                     from = line.find(dir_.str(), end)) {
+                    end = line.find_first_not_of("/._-0123456789abcdefghijklmnopqrstuvwxyz", from + dir_.str().size());
+                    const fs::path name = line.substr(from, end - from);
+                    EXPECT_TRUE(fs::exists(name) && (line.find("合わせました(" + name.string()) == std::string::npos ||
+                                                     holds(name.filename().string()).second))
+                        << line;
+                }
+            EXPECT_TRUE(reads || !next.Save(SavePath(file), true));
+        };
+        if (config) {  // a write there again that fails says why, not that it wrote
+            qtest::TempFileRefused full(dir_.path() / beside);
+            EXPECT_TRUE(!sessionsConfig.Save() && GxPersistFile::FailureForPlayer() == u"ディスクの空きが足りません");
+        } else {
             // A next start that still cannot read it takes the held file's
             // into its own, held in its place: one holds every session's.
             qtest::UnreadableFile still(at(file));
-            GxUserDataPerman next(&core_);
-            next.MergeAtLoad(GxSaveSlot::RecoverLeftovers(saveDir, *core_.m_Config, true));
-            EXPECT_FALSE(next.Load(SavePath(file)) || next.Save(SavePath(file), true));
+            nextStart(false);
             EXPECT_FALSE(fs::exists(dir_.path() / beside)) << "held files pile up";
         }
         // Once the file reads again, the settings' next write stands at its
@@ -845,34 +863,21 @@ TEST_F(CrashSafety, AStartSaysWhatItDoesWithEachFile) {
             fs::remove(dir_.path() / file);
             ASSERT_TRUE(sessionsConfig.Save());
         } else {
-            GxUserDataPerman next(&core_);
-            qtest::LogCapture merged;
-            next.MergeAtLoad(GxSaveSlot::RecoverLeftovers(saveDir, *core_.m_Config, true));
-            ASSERT_TRUE(next.Load(SavePath(file)));
-            // Every name its lines give stands.
-            for (const std::string& line : merged.Lines())
-                for (size_t from = line.find(dir_.str()), end = from; from != std::string::npos;
-                     from = line.find(dir_.str(), end)) {
-                    end = line.find_first_not_of("/._-0123456789abcdefghijklmnopqrstuvwxyz", from + dir_.str().size());
-                    EXPECT_TRUE(fs::exists(line.substr(from, end - from))) << line;
-                }
+            nextStart(true);
         }
         EXPECT_EQ(holds(file), std::pair(!config, true));
         EXPECT_EQ(std::distance(fs::directory_iterator(dir_.path()), fs::directory_iterator()), 1 + rewritten);
     }
     // A slot's save goes with its thumbnail, never beside: over a save it
     // can never read it fails, and the slot stays as it was.
-    const auto saveSlot = [&] {
-        return GxSaveSlot::Save(game_, saveDir, 5, reinterpret_cast<const u8*>(Picture(1).data()), 128, 96);
-    };
     for (const auto& entry : fs::directory_iterator(dir_.path())) fs::remove_all(entry);
-    ASSERT_TRUE(saveSlot());
+    ASSERT_TRUE(SaveSlot(5, 1));
     const auto slot = Bytes("gamedata005.gd"), picture = Bytes("thumb005.png");
     g_RefusedPath = at("gamedata005.gd"), g_RefusedStep = "read on", g_RefusedWith = EIO;
     g_RefusedPast = 0, g_RefusedTimes = -1;
     psys::set_safe_file_step_hook(RefuseAt);
     EXPECT_FALSE(game_.LoadGameData(SavePath("gamedata005.gd"), true));
-    EXPECT_FALSE(saveSlot());
+    EXPECT_FALSE(SaveSlot(5, 1));
     psys::set_safe_file_step_hook(nullptr);
     EXPECT_EQ(GxToUtf8(GxPersistFile::FailureForPlayer()), "読み込めないファイルがセーブファイルの名前にあります");
     EXPECT_EQ(Bytes("gamedata005.gd"), slot);
@@ -904,22 +909,17 @@ TEST_F(CrashSafety, ASaveAndItsThumbnailPairWhereverTheFolderIsCopied) {
     Play();
     const GxString saveDir = core_.GetSaveDir();
     qtest::TempDir other;
-    const auto saveSlot = [&](int copy) {
-        const std::vector<u32> pixels = Picture(copy);
-        game_.SetGameDataTitle(u"copy " + Number(copy));
-        return GxSaveSlot::Save(game_, saveDir, 5, reinterpret_cast<const u8*>(pixels.data()), 128, 96);
-    };
     const auto firstPixel = [](const fs::path& png) { return FirstPixel(qtest::ReadBytes(png)); };
     const auto shell = [](const std::string& command) { return std::system(command.c_str()); };
     const std::string save = "gamedata005.gd", thumb = "thumb005.png";
 
     // A save put back from a backup, then saved over.
     game_.SeeFiles(GxSaveSlot::GameDataPaths(saveDir, *core_.m_Config));
-    ASSERT_TRUE(saveSlot(1));
+    ASSERT_TRUE(SaveSlot(5, 1));
     ASSERT_EQ(shell("cp -a " + dir_.str() + "/" + save + " " + dir_.str() + "/" + thumb + " " + other.str()), 0);
-    ASSERT_TRUE(saveSlot(2));
+    ASSERT_TRUE(SaveSlot(5, 2));
     ASSERT_EQ(shell("cp -a --remove-destination " + other.str() + "/* " + dir_.str()), 0);
-    ASSERT_TRUE(saveSlot(3));
+    ASSERT_TRUE(SaveSlot(5, 3));
     EXPECT_EQ(Bytes(save + ".changed"), qtest::ReadBytes(other.path() / save));
     EXPECT_EQ(Bytes(thumb + ".changed"), qtest::ReadBytes(other.path() / thumb));
     EXPECT_EQ(firstPixel(dir_.path() / thumb), Picture(3)[0]);
@@ -933,7 +933,7 @@ TEST_F(CrashSafety, ASaveAndItsThumbnailPairWhereverTheFolderIsCopied) {
         ended = std::strcmp(step, "committed") == 0 && path.ends_with("gamedata005.gd");
         return 0;
     });
-    saveSlot(4);
+    SaveSlot(5, 4);
     psys::set_safe_file_step_hook(nullptr);
     ASSERT_TRUE(ended);
     const fs::path copied = other.path() / "copied";
@@ -958,20 +958,22 @@ TEST_F(CrashSafety, ASaveAndItsThumbnailPairWhereverTheFolderIsCopied) {
     GxUserData player(&core_);
     player.SeeFiles(GxSaveSlot::GameDataPaths(keptDir, *core_.m_Config));
     ASSERT_EQ(shell("cp -a " + dir_.str() + "/" + save + " " + dir_.str() + "/" + thumb + " " + kept.string()), 0);
-    const std::vector<u32> pixels = Picture(6);
-    ASSERT_TRUE(GxSaveSlot::Save(player, keptDir, 5, reinterpret_cast<const u8*>(pixels.data()), 128, 96));
+    ASSERT_TRUE(SaveSlot(5, 6, &player, keptDir));
     EXPECT_EQ(qtest::ReadBytes(kept / (save + ".changed")), Bytes(save));
     EXPECT_EQ(firstPixel(kept / (thumb + ".changed")), Picture(5)[0]);
     EXPECT_EQ(firstPixel(kept / thumb), Picture(6)[0]);
     EXPECT_EQ(qtest::WriterLeftovers(kept), std::vector<std::string>());
     // A folder of the player's at the thumbnail's name is no picture, nor a
     // file to keep aside: the slot stays as it was, the folder with what it
-    // holds, and the line gives the command that moves it aside whole.
+    // holds, and the reason and the command that moves it aside are said.
     fs::remove(kept / thumb);
     fs::create_directories(kept / thumb / "inside");
     qtest::LogCapture said;
-    EXPECT_FALSE(GxSaveSlot::Save(player, keptDir, 5, reinterpret_cast<const u8*>(pixels.data()), 128, 96));
-    EXPECT_TRUE(said.Contains("「mv -T ") && said.Contains("セーブしませんでした")) << said.Text();
+    EXPECT_FALSE(SaveSlot(5, 6, &player, keptDir));
+    const std::string why = GxToUtf8(GxPersistFile::FailureForPlayer());
+    EXPECT_EQ(why, "読み込めないファイルがセーブファイルの名前にあります");
+    EXPECT_TRUE(said.Contains("「mv -T ") && said.Contains("セーブしませんでした(" + (kept / thumb).string() + ":" + why))
+        << said.Text();
     EXPECT_TRUE(fs::is_directory(kept / thumb / "inside"));
     EXPECT_EQ(qtest::WriterLeftovers(kept), std::vector<std::string>());
 
@@ -992,14 +994,14 @@ TEST_F(CrashSafety, ASaveAndItsThumbnailPairWhereverTheFolderIsCopied) {
                      (locked ? "" : ", without the lock"));
         psys::set_folder_locked(dir_.str(), locked);
         for (const auto& entry : fs::directory_iterator(dir_.path())) fs::remove_all(entry);
-        ASSERT_TRUE(saveSlot(7));
+        ASSERT_TRUE(SaveSlot(5, 7));
         if (cut) fs::resize_file(dir_.path() / save, fs::file_size(dir_.path() / save) / 2);
         else delete tasks_.at(u"$MOVIELAYER:SeqAvgMain");
         EXPECT_FALSE(game_.LoadGameData(SavePath(save), true));
         if (!cut) tasks_[u"$MOVIELAYER:SeqAvgMain"] = new gdtest::StoredTask(scene_, u"$MOVIELAYER:SeqAvgMain");
         const std::vector<unsigned char> unloadable = Bytes(save);
         s_Steps = 0, s_EndAt = end;
-        const bool saved = saveSlot(8);
+        const bool saved = SaveSlot(5, 8);
         s_EndAt = 0;
         GxSaveSlot::RecoverLeftovers(saveDir, *core_.m_Config, locked);
         // Wherever the save that would not load stands, its picture does.
@@ -1039,7 +1041,7 @@ TEST_F(CrashSafety, ASaveAndItsThumbnailPairWhereverTheFolderIsCopied) {
                      : read == 2 ? "another session's, read"
                                  : "another session's, written over the first in place (its inode kept), read");
         for (const auto& entry : fs::directory_iterator(dir_.path())) fs::remove_all(entry);
-        ASSERT_TRUE(saveSlot(1));
+        ASSERT_TRUE(SaveSlot(5, 1));
         std::optional<qtest::UnreadableFile> unsearchable;
         if (fails < 0) unsearchable.emplace(dir_.path());
         g_RefusedPath = (dir_.path() / save).string(), g_RefusedStep = "status", g_RefusedWith = std::max(fails, 0);
@@ -1053,7 +1055,7 @@ TEST_F(CrashSafety, ASaveAndItsThumbnailPairWhereverTheFolderIsCopied) {
         fs::permissions(dir_.path(), fs::perms::owner_all);
         if (read == 2) {
             GxUserData later(&core_);
-            ASSERT_TRUE(GxSaveSlot::Save(later, saveDir, 5, reinterpret_cast<const u8*>(Picture(9).data()), 128, 96));
+            ASSERT_TRUE(SaveSlot(5, 9, &later));
         }
         if (read == 3) {
             GxUserData later(&core_);
@@ -1066,7 +1068,7 @@ TEST_F(CrashSafety, ASaveAndItsThumbnailPairWhereverTheFolderIsCopied) {
         ASSERT_TRUE(!read || fails || game_.ReadGameDataHeader(SavePath(save), &header));
         for (const std::string& name : {save, thumb})
             fs::last_write_time(dir_.path() / name, fs::last_write_time(dir_.path() / name) - std::chrono::hours(1));
-        ASSERT_TRUE(saveSlot(2));
+        ASSERT_TRUE(SaveSlot(5, 2));
         EXPECT_FALSE(fs::exists(dir_.path() / (save + ".changed")));
         EXPECT_FALSE(fs::exists(dir_.path() / (thumb + ".changed")));
     }
@@ -1082,7 +1084,7 @@ TEST_F(CrashSafety, ASaveAndItsThumbnailPairWhereverTheFolderIsCopied) {
         SCOPED_TRACE(locked ? "links, with the lock" : "links, without the lock");
         psys::set_folder_locked(dir_.str(), locked);
         for (const auto& entry : fs::directory_iterator(dir_.path())) fs::remove_all(entry);
-        ASSERT_TRUE(saveSlot(1));
+        ASSERT_TRUE(SaveSlot(5, 1));
         ASSERT_TRUE(game_.SaveGameData(quick, true));
         std::map<std::string, std::vector<unsigned char>> linked;
         for (const std::string& name : {save, thumb, std::string("gamedata_quick.gd")}) {
@@ -1092,7 +1094,7 @@ TEST_F(CrashSafety, ASaveAndItsThumbnailPairWhereverTheFolderIsCopied) {
         }
         game_.SeeFiles(GxSaveSlot::GameDataPaths(saveDir, *core_.m_Config));
         qtest::LogCapture log;
-        ASSERT_TRUE(saveSlot(2));
+        ASSERT_TRUE(SaveSlot(5, 2));
         ASSERT_TRUE(game_.SaveGameData(quick, true));
         for (const auto& [name, bytes] : linked) {
             EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir_.path() / name))) << name;
@@ -1343,11 +1345,7 @@ TEST_F(CrashSafety, NothingPlantedInASharedFolderIsWrittenThroughOrCostsAWrite) 
         }
         (void)!write(go[1], "g", 1);
         close(go[1]);
-        const auto ended = [](pid_t child) {
-            int status = 0;
-            waitpid(child, &status, 0);
-            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        };
+        const auto ended = [](pid_t child) { return qtest::WaitExit(child, std::chrono::seconds(30)); };
         const int end = ended(pid);
         // A later start of the player's.
         EXPECT_EQ(ended(asPlayer("start", [&] {
@@ -1599,8 +1597,8 @@ TEST_F(CrashSafety, AFolderThatCannotBeWrittenFailsTheSaveWithAReason) {
 // player's next load and save work, and every byte of a user's who does not
 // count stays on the disk, at its name or where the command moved it. Where
 // no command is given the line says why, and where no player can be told
-// the file's own user reads it. So for the lock's names, which never hold a
-// player's data.
+// the file's own user reads it. A slot's two files are cleared as one, the
+// save first. So for the lock's names, which never hold a player's data.
 TEST_F(CrashSafety, AFileThatIsNotThePlayersIsNeitherReadNorReplaced) {
     Play();
     const bool root = geteuid() == 0;
@@ -1623,27 +1621,27 @@ TEST_F(CrashSafety, AFileThatIsNotThePlayersIsNeitherReadNorReplaced) {
         uid_t folderOwner;
         gid_t folderGroup;
         uid_t player;  // 0: this process
-        // The command's beginning, or what the line says where it gives none;
-        // the save's reason; whether the load, then the save, succeed before
-        // the command and after it.
+        // The whole command ("@": the file, "#": the slot's other), or what
+        // the line says where it gives none; the save's reason; whether the
+        // load, then the save, succeed before the command and after it.
         std::string command, reason, before, after;
         bool kept = false;  // every byte of what stood there stays
-        const char* asked = nullptr;  // a name only the advice is asked of: the lock's, a slot's picture
+        const char* asked = nullptr;  // a name only the advice is asked of: the lock's, a slot's
         uid_t afterAs = 0;            // who plays after, where not the player
         // His file at the other name of a slot too, and the name he was moved
         // aside to before taken.
         bool twice = false;
-        uid_t pictureBy = 0;  // the slot's picture, of this user's (of the folder's group, 0600)
+        uid_t pictureBy = 0;  // the slot's other file, of this user's (of the folder's group, 0600)
     } rows[] = {
-        {"a file of the player's it may not read", Stand::Closed, 0, 0, 0, 0, 0, 0, 0, "chmod u+rw ", closed, "nn", "yy"},
-        {"the same, in a folder named with a shell's marks", Stand::Closed, 0, 0, 0, 0, 0, 0, 0, "chmod u+rw ", closed,
+        {"a file of the player's it may not read", Stand::Closed, 0, 0, 0, 0, 0, 0, 0, "chmod u+rw @", closed, "nn", "yy"},
+        {"the same, in a folder named with a shell's marks", Stand::Closed, 0, 0, 0, 0, 0, 0, 0, "chmod u+rw @", closed,
          "nn", "yy"},
         {"the player's own file that a server squashing root refuses", Stand::Squashed, 0, 0, 0644, 0, 0, 0, 0,
-         "chmod u+rw ", closed, "nn", "yy"},
+         "chmod u+rw @", closed, "nn", "yy"},
         {"the folder's owner's file it may not read, a folder of the group", Stand::File, O, O, 0600, 02770, O, G, P,
          "持ち主(nobody)に読み書きを許してもらってください", closed, "nn", "nn", true},
         {"a member's file it may not read, the player's own folder of the group", Stand::File, O, G, 0600, 02770, P, G,
-         P, "sudo chgrp 65530 ", closed, "nn", "yy"},
+         P, "sudo chgrp 65530 @ && sudo chmod g+rw @", closed, "nn", "yy"},
         {"another user's file it may not read, a folder open to all", Stand::File, O, O, 0600, 0777, 0, 0, P,
          "持ち主(nobody)に読み書きを許してもらってください", closed, "nn", "nn", true},
         {"root's file from a start under sudo, root's folder with the sticky bit", Stand::File, 0, 0, 0600, 01777, 0, 0,
@@ -1651,34 +1649,37 @@ TEST_F(CrashSafety, AFileThatIsNotThePlayersIsNeitherReadNorReplaced) {
         {"root's file there that the player may read", Stand::File, 0, 0, 0644, 01777, 0, 0, P, none,
          "他のユーザー(root)のファイルがセーブファイルの名前にあります", "yn", "yn", true},
         {"root's file from a start under sudo, the player's own folder with the sticky bit", Stand::File, 0, 0, 0600,
-         01777, P, P, P, "sudo chown 65533 ", closed, "nn", "yy"},
-        {"another user's file there", Stand::File, O, O, 0644, 01777, 0, 0, P, none, others, "nn", "nn", true},
+         01777, P, P, P, "sudo chown 65533 @", closed, "nn", "yy"},
+        {"another user's file beside his picture there", Stand::File, O, O, 0644, 01777, 0, 0, P, none, others, "nn",
+         "nn", true, nullptr, 0, false, O},
         {"another member's file, a folder of the group with the sticky bit", Stand::File, O, G, 0664, 03770, 0, G, P,
          none, others, "nn", "nn", true},
         {"another user's link to a whole file, root's folder with the sticky bit", Stand::Link, O, O, 0, 01777, 0, 0,
-         P, "sudo rm ", others, "nn", "ny", true},
-        {"another user's FIFO there", Stand::Fifo, O, O, 0644, 01777, 0, 0, P, "sudo rm ", others, "nn", "ny"},
-        {"another user's folder there", Stand::Folder, O, O, 0755, 01777, 0, 0, P, "sudo mv -T ", others, "nn", "ny",
-         true},
-        {"a member's folder, a folder of the group without the sticky bit", Stand::Folder, O, G, 0755, 02770, 0, G, P,
-         "mv -T ", closed, "nn", "ny", true},
-        {"the player's own FIFO, his own folder", Stand::Fifo, P, P, 0644, 0700, P, P, P, "rm ", closed, "nn", "ny"},
-        {"another user's file, the player's own folder", Stand::File, O, O, 0644, 0700, P, P, P, "mv -n -T ", others,
+         P, "sudo rm @", others, "nn", "ny", true},
+        {"another user's FIFO there", Stand::Fifo, O, O, 0644, 01777, 0, 0, P, "sudo rm @", others, "nn", "ny"},
+        {"another user's folder there", Stand::Folder, O, O, 0755, 01777, 0, 0, P, "sudo mv -T @ @.of-nobody", others,
          "nn", "ny", true},
-        {"the same with his picture of the slot, the name he was moved aside to taken", Stand::File, O, O, 0644, 0700,
-         P, P, P, "mv -n -T ", others, "nn", "ny", true, nullptr, 0, true},
+        {"a member's folder, a folder of the group without the sticky bit", Stand::Folder, O, G, 0755, 02770, 0, G, P,
+         "mv -T @ @.of-nobody", closed, "nn", "ny", true},
+        {"the player's own FIFO, his own folder", Stand::Fifo, P, P, 0644, 0700, P, P, P, "rm @", closed, "nn", "ny"},
+        {"another user's file beside the player's own picture, his own folder", Stand::File, O, O, 0644, 0700, P, P, P,
+         "mv -n -T @ @.of-nobody", others, "nn", "ny", true, nullptr, 0, false, P},
+        {"another user's save with his picture, the name he was moved aside to taken", Stand::File, O, O, 0644, 0700, P,
+         P, P, "mv -n -T @ @.2.of-nobody && mv -n -T # #.of-nobody", "", "nn", "yy", true, "gamedata001.gd", 0, true},
         {"another user's save beside a member's picture it may not read, a folder of the group", Stand::File, O, O,
-         0600, 02770, 0, G, P, "mv -n -T ", others, "nn", "ny", true, nullptr, 0, false, 65532},
+         0600, 02770, 0, G, P, "mv -n -T @ @.of-nobody", others, "nn", "ny", true, nullptr, 0, false, 65532},
         {"a user's file, root's folder with the sticky bit, for root's start", Stand::File, O, O, 0644, 01777, 0, 0, 0,
          "プレイヤーが誰か決められない", others, "nn", "yy", false, nullptr, O},
         {"another user's next name of the lock, root's folder with the sticky bit", Stand::File, O, O, 0644, 01777, 0,
-         0, P, "sudo rm -f ", "", "nn", "yy", false, "instance.lock.1-2.next"},
+         0, P, "sudo rm -f @", "", "nn", "yy", false, "instance.lock.1-2.next"},
         {"another user's folder at the lock's name, the player's own folder", Stand::Folder, O, O, 0755, 0700, P, P, P,
-         "mv -T ", "", "nn", "yy", true, "instance.lock"},
+         "mv -T @ @.of-nobody", "", "nn", "yy", true, "instance.lock"},
         {"another user's file at the lock's name, the player's own folder", Stand::File, O, O, 0644, 0700, P, P, P,
-         "rm -f ", "", "nn", "yy", false, "instance.lock"},
+         "rm -f @", "", "nn", "yy", false, "instance.lock"},
         {"another user's picture of a slot, root's folder with the sticky bit", Stand::File, O, O, 0644, 01777, 0, 0, P,
          "別のスロットにセーブしてください", "", "nn", "nn", true, "thumb001.png"},
+        {"his picture beside his save, the name it was moved aside to taken", Stand::File, O, O, 0644, 0700, P, P, P,
+         "mv -n -T # #.of-nobody && mv -n -T @ @.2.of-nobody", "", "nn", "yy", true, "thumb001.png", 0, true},
     };
     static std::string s_Squashed;
     for (const Row& row : rows) {
@@ -1708,20 +1709,16 @@ TEST_F(CrashSafety, AFileThatIsNotThePlayersIsNeitherReadNorReplaced) {
             }
             if (row.asked) qtest::WriteText(file, "lock");
             else ASSERT_TRUE(w.save());
-            // His picture of the slot, and his file moved aside before.
-            const fs::path picture = folder / "thumb001.png", taken = file.string() + ".of-nobody";
-            const bool pair = (row.twice || row.pictureBy) && std::string(w.file) == "gamedata001.gd";
-            if (pair) fs::copy_file(file, picture);
+            // His file at the slot's other name, and one moved aside before.
+            const bool thumb = std::string(w.file) == "thumb001.png";
+            const fs::path other = folder / (thumb ? "gamedata001.gd" : "thumb001.png"), taken = file.string() + ".of-nobody";
+            const bool pair = (row.twice || row.pictureBy) && (thumb || std::string(w.file) == "gamedata001.gd");
+            if (pair) fs::copy_file(file, other);
             if (row.twice) fs::copy_file(file, taken);
-            for (const fs::path& his : {picture, taken}) {
-                if (fs::exists(his)) {
-                    ASSERT_EQ(chown(his.c_str(), row.owner, row.group), 0);
-                }
-            }
-            if (pair && row.pictureBy) {
-                ASSERT_EQ(chown(picture.c_str(), row.pictureBy, G), 0);
-                ASSERT_EQ(chmod(picture.c_str(), 0600), 0);
-            }
+            for (const fs::path& his : {other, taken})
+                ASSERT_TRUE(!fs::exists(his) || chown(his.c_str(), row.owner, row.group) == 0);
+            ASSERT_TRUE(!pair || !row.pictureBy ||
+                        (chown(other.c_str(), row.pictureBy, G) == 0 && chmod(other.c_str(), 0600) == 0));
             // Where the bytes that must stay are.
             fs::path bytesAt = file;
             std::optional<qtest::UnreadableFile> unreadable;
@@ -1749,12 +1746,8 @@ TEST_F(CrashSafety, AFileThatIsNotThePlayersIsNeitherReadNorReplaced) {
                 fs::rename(folder / "inside", bytesAt = file / "inside");
                 break;
             }
-            if (row.plant != Stand::Closed) {
-                ASSERT_EQ(lchown(file.c_str(), row.owner, row.group), 0);
-                if (row.plant != Stand::Link) {
-                    ASSERT_EQ(chmod(file.c_str(), row.mode), 0);
-                }
-            }
+            ASSERT_TRUE(row.plant == Stand::Closed || (lchown(file.c_str(), row.owner, row.group) == 0 &&
+                                                       (row.plant == Stand::Link || chmod(file.c_str(), row.mode) == 0)));
             struct stat was {}, bytesWere {};
             lstat(file.c_str(), &was);
             lstat(bytesAt.c_str(), &bytesWere);
@@ -1778,20 +1771,29 @@ TEST_F(CrashSafety, AFileThatIsNotThePlayersIsNeitherReadNorReplaced) {
             const std::string said = play(row.player), load = said.substr(0, said.rfind("\n>")),
                               save = said.substr(load.size());
             EXPECT_TRUE(said.starts_with(row.before)) << said;
-            const std::string named = file.string() + (row.reason == closed ? ":" : ")");
-            EXPECT_TRUE(row.asked || said.find(named) != std::string::npos) << said;
+            // Whose it is, or why it may not be read: no file, or closed to him.
+            const std::string named = row.reason != closed ? file.string() + ")"
+                                      : (row.plant == Stand::Fifo || row.plant == Stand::Folder ? "ファイルではない"
+                                                                                                : "読む権限のないファイルの") +
+                                            ("ため、読み込みも置き換えもしません(" + file.string() + ":");
+            EXPECT_TRUE(row.asked || said.find(named) != std::string::npos) << named << "\n" << said;
             EXPECT_TRUE(load.ends_with("|")) << "a load is no failed write: " << said;
             EXPECT_NE(save.find(row.reason), std::string::npos) << said;
-            // The command, between the brackets of the one line said.
-            const size_t from = said.find("「"), to = said.find("」", from);
-            const std::string command = to == std::string::npos ? "" : said.substr(from + 3, to - from - 3);
-            EXPECT_TRUE(command.empty() ? said.find(row.command) != std::string::npos : command.starts_with(row.command))
-                << said;
+            // The whole command, between the brackets of the one line said
+            // (its quoting aside), or why none is given: said once.
+            std::string says = row.command;
+            for (size_t mark; (mark = says.find_first_of("@#")) != std::string::npos;)
+                says.replace(mark, 1, (says[mark] == '@' ? file : other).string());
+            const size_t from = said.find("「"), to = said.find("」", from), at = said.find(says);
+            std::string command = to == std::string::npos ? "" : said.substr(from + 3, to - from - 3), plain = command;
+            for (std::string* words : {&plain, &says}) std::erase(*words, '\''), std::erase(*words, '\\');
+            EXPECT_TRUE(command.empty() ? at != std::string::npos && said.find(says, at + 1) == std::string::npos : plain == says)
+                << says << "\n" << said;
             EXPECT_EQ(said.find("「", to), std::string::npos) << "said again: " << said;
-            EXPECT_TRUE(!pair || said.find("thumb001.png") != std::string::npos) << "the slot's picture too: " << said;
-            if (!row.player && row.plant != Stand::Squashed) {
-                EXPECT_EQ(psys::mark_of_file(file.string()), "");
-            }
+            // The slot's other file is spoken of apart only where a third user's.
+            EXPECT_EQ(said.find(other.string() + "は") != std::string::npos,
+                      pair && row.pictureBy && row.pictureBy != row.player && row.pictureBy != row.owner) << said;
+            EXPECT_TRUE(row.player || row.plant == Stand::Squashed || psys::mark_of_file(file.string()).empty());
             psys::set_safe_file_step_hook(nullptr);
             struct stat now {};
             lstat(file.c_str(), &now);
@@ -1807,7 +1809,7 @@ TEST_F(CrashSafety, AFileThatIsNotThePlayersIsNeitherReadNorReplaced) {
                 EXPECT_EQ(asRoot ? shell() : qtest::AsUser(row.player, row.player, {G}, shell), 0) << command;
             }
             EXPECT_EQ(play(row.afterAs ? row.afterAs : row.player).substr(0, 2), row.after) << command;
-            EXPECT_TRUE(!pair || row.pictureBy || !fs::exists(picture)) << "one command clears the slot: " << command;
+            EXPECT_TRUE(!pair || row.pictureBy || command.empty() || !fs::exists(other)) << "one clears both: " << command;
             unreadable.reset();
             bool stays = !row.kept;
             for (const fs::path& under : {folder, outside.path()})
@@ -1833,8 +1835,6 @@ TEST_F(CrashSafety, AFileThatIsNotThePlayersIsNeitherReadNorReplaced) {
 TEST_F(CrashSafety, AFailedSaveSaysWhyInThePlayersWords) {
     Play();
     const GxString saveDir = core_.GetSaveDir();
-    const std::vector<u32> pixels = Picture(1);
-    const auto saveSlot = [&] { return GxSaveSlot::Save(game_, saveDir, 5, reinterpret_cast<const u8*>(pixels.data()), 128, 96); };
     static std::string s_Step, s_At;
     static int s_Error, s_Skip;
     // Another copy's file that replaces this write's own as the step fails.
@@ -1889,7 +1889,7 @@ TEST_F(CrashSafety, AFailedSaveSaysWhyInThePlayersWords) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         const auto save = [&] {
-            return row.merged ? perman_.Save(SavePath("permanent.dat"), true) : row.slot ? saveSlot() : config_.Save();
+            return row.merged ? perman_.Save(SavePath("permanent.dat"), true) : row.slot ? SaveSlot(5, 1) : config_.Save();
         };
         if (row.bodyRefused) PlugModule();
         fs::permissions(dir_.path(), fs::perms(row.folderMode ? row.folderMode : 0700));
