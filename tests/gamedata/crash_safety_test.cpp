@@ -1345,7 +1345,7 @@ TEST_F(CrashSafety, NothingPlantedInASharedFolderIsWrittenThroughOrCostsAWrite) 
         }
         (void)!write(go[1], "g", 1);
         close(go[1]);
-        const auto ended = [](pid_t child) { return qtest::WaitExit(child, std::chrono::seconds(30)); };
+        const auto ended = [](pid_t child) { return qtest::WaitExit(child); };
         const int end = ended(pid);
         // A later start of the player's.
         EXPECT_EQ(ended(asPlayer("start", [&] {
