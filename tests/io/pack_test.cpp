@@ -7,6 +7,7 @@
 #include "tests/io/fs_fixture.h"
 
 #include <cstring>
+#include <ctime>
 #include <sys/resource.h>
 
 namespace {
@@ -212,16 +213,14 @@ TEST_F(FsTest, DamagedDirectorySizeOfAHugePackCostsNothing) {
         std::filesystem::resize_file(path, (u64(1) << 32) + 4096);
         struct rusage before = {}, after = {};
         getrusage(RUSAGE_SELF, &before);
+        // The time it ran, which a loaded machine does not stretch: a read
+        // through the file would take seconds of it.
+        const std::clock_t ran = std::clock();
         qtest::LogCapture log;
         EXPECT_FALSE(GxMountPackFile(u"huge.gxp")) << c.what;
         getrusage(RUSAGE_SELF, &after);
         EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 64 * 1024) << c.what << ": peak memory grew (KiB)";
-        // The time it ran, which a loaded machine does not stretch: a read
-        // through the file would take seconds of it.
-        const auto ran = [](const rusage& r) {
-            return double(r.ru_utime.tv_sec + r.ru_stime.tv_sec) + (r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
-        };
-        EXPECT_LT(ran(after) - ran(before), 1.0) << c.what;
+        EXPECT_LT(double(std::clock() - ran) / CLOCKS_PER_SEC, 1.0) << c.what;
         EXPECT_TRUE(log.Contains("Error/GxPackFileHeaderCache Bad Directory")) << c.what << log.Text();
         std::filesystem::remove(path);
     }

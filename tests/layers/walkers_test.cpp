@@ -101,17 +101,12 @@ TEST_F(Walkers, ActingOnALargeTreeIsOnePassOverIt) {
         for (int k = 0; k < 1000; ++k) new GxTaskActor(group);
     }
     GxAddActionWait(0, 100, actor);
-    // The time this thread ran, which a loaded machine does not stretch.
-    const auto ran = [] {
-        timespec t{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-        return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-    };
-    const double start = ran();
+    // The time the process ran, which a loaded machine does not stretch.
+    const std::clock_t start = std::clock();
     GxFinishActorActionsTree(scene);
     GxFinishLayerTransitTree(scene);
     EXPECT_FALSE(GxIsActorActionTree(scene));
-    EXPECT_LT(ran() - start, 250.0) << "milliseconds";
+    EXPECT_LT(double(std::clock() - start) / CLOCKS_PER_SEC, 0.25) << "seconds";
 }
 
 } // namespace

@@ -11,10 +11,9 @@
 
 namespace qtest {
 
-// How long a test waits for what must happen (a program to end, a start to
-// get so far): long enough for the sanitizer builds on a machine loaded to
-// several times its cores, so that only what never happens fails. How fast
-// it happens is a benchmark's figure.
+// How long a test waits for what must happen: long enough for the sanitizer
+// builds on a machine loaded to several times its cores. How fast it happens
+// is a benchmark's figure.
 inline constexpr std::chrono::seconds kInTime{600};
 
 // Waits for a child; its exit code, 128 + the signal that ended it, or -1 when
