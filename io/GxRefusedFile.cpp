@@ -59,9 +59,10 @@ constexpr Advice kAdvice[] = {
     {kUntold, kAnyone, kRegular, kGameFile, false, Command::None,
      u"このフォルダではプレイヤーが誰か決められないため、持ち主を変えるコマンドは示せません"
      u"(%sのデータなら、そのユーザーとしてsudoを付けずに起動すれば読み込みます)"},
-    // Made by a start under sudo: in his own folder, for him.
+    // In his own folder, for him (a start under sudo there gives him what it
+    // writes: this came otherwise, by an earlier release or a copy as root).
     {kOwnFolder, kRoot, kRegular, kGameFile, false, Command::ChownToMe,
-     u"sudoを付けた起動が作ったrootのファイルです。中身をこのユーザーのものにするには「%s」を実行してください"},
+     u"rootのファイルです。中身をこのユーザーのものにするには「%s」を実行してください"},
     // Every member of the folder's group counts there: the file is opened
     // to them all, and stays its owner's.
     {kOwnFolder, kRoot | kCounts, kClosed, kGameFile, true, Command::OpenToGroup,
