@@ -173,7 +173,7 @@ GxUserDataPerman::Stored GxUserDataPerman::Current() {
     return now;
 }
 
-GxPersistFile::MergeResult GxUserDataPerman::MergeFrom(const GxString& path, const GxString& heldFor) {
+GxPersistFile::MergeResult GxUserDataPerman::MergeFrom(const GxString& path, bool held) {
     using Result = GxPersistFile::MergeResult;
     GxBinBuffer buffer;
     // Known only to tell a file that could not be read from one that would
@@ -189,7 +189,7 @@ GxPersistFile::MergeResult GxUserDataPerman::MergeFrom(const GxString& path, con
     if (Scripted() && (!stored.variables.Read(*reader) || reader->GetErrorCount() != 0)) return Result::Unreadable;
     const u32 rest = std::min(reader->GetRemainingBytes(), buffer.GetSize());
     const std::vector<u8> theirModules(buffer.GetData() + (buffer.GetSize() - rest), buffer.GetData() + buffer.GetSize());
-    if (!heldFor.empty()) {
+    if (held) {
         // What both hold is all they can be said to have agreed on: a bit
         // either set stays set, and a variable either holds otherwise is one
         // both changed.
@@ -247,7 +247,7 @@ GxPersistFile::MergeResult GxUserDataPerman::MergeFrom(const GxString& path, con
     m_Base = std::move(stored);
     if (!added && both.empty() && !modulesDiffer) return Result::HadItAll;
     // A held one's line waits for its write: it names where the merge went.
-    if (heldFor.empty()) GxWriteErrorLog(u"%s/他のコピーが書き込んだ内容を合わせました(%s)\n", kSaveWho, path);
+    if (!held) GxWriteErrorLog(u"%s/他のコピーが書き込んだ内容を合わせました(%s)\n", kSaveWho, path);
     if (both.empty() && !modulesDiffer) return Result::Merged;
     GxWriteErrorLog(u"%s/両方のコピーが変更した値はこのコピーのものを書き込みます(%s%s)\n", kSaveWho, both,
                     modulesDiffer ? (both.empty() ? u"modules" : u",modules") : u"");
@@ -289,7 +289,7 @@ void GxUserDataPerman::MergeHeldAtStart(const GxString& path) {
     std::vector<Result> results;
     bool write = false, merged = false;
     for (const psys::held_file& file : held) {
-        results.push_back(MergeFrom(GxFromUtf8(file.path), path));
+        results.push_back(MergeFrom(GxFromUtf8(file.path), true));
         write = write || (results.back() != Result::HadItAll && results.back() != Result::NotRead);
         merged = merged || results.back() == Result::Merged || results.back() == Result::PartlyMerged;
     }

@@ -102,10 +102,10 @@ private:
     // The bytes of what a writer (the modules') writes, in the binary form.
     static std::vector<u8> Serialized(const std::function<void(GxContentWriterBase&)>& write);
     // Takes what another copy wrote to the file at path into this holder;
-    // heldFor, where path is a held file of the permanent data there (the
-    // held one goes once merged, and the write that takes it says so), and
-    // nothing tells what the two last agreed on.
-    GxPersistFile::MergeResult MergeFrom(const GxString& path, const GxString& heldFor = {});
+    // held, where path is a held file of the permanent data (the held one
+    // goes once merged, and the write that takes it says so), and nothing
+    // tells what the two last agreed on.
+    GxPersistFile::MergeResult MergeFrom(const GxString& path, bool held = false);
     void MergeHeldAtStart(const GxString& path);
     // Rows of the file before the script's variables; false at the first
     // damage (what was read before it stays).

@@ -669,13 +669,13 @@ private:
 // call, its box never clicked and drawn by a process of its own), with what
 // draws it; SIGKILL takes SDL's box of a second copy down too. SIGTERM ends a
 // game whose settings could not be saved at its end (here another user's file
-// at their name), said in error.log instead of in a box that would wait for a click. Each box is shown in the lines the
-// game broke it into, which the dialog does not wrap again; one that fails to
-// show (SDL's, where it cannot be drawn) is said on standard error instead,
-// as where there is no display. A display that goes away under the title
-// ends the game at once (status 1), what was unlocked written and why said in
-// error.log; where Xlib keeps its own end (exit) the game ends all the same,
-// waiting on nothing already gone.
+// at their name), said in error.log instead of in a box that would wait for a
+// click. Each box is shown in the lines the game broke it into, which the
+// dialog does not wrap again; one that fails to show (SDL's, where it cannot
+// be drawn) is said on standard error instead, as where there is no display. A
+// display that goes away under the title ends the game at once (status 1),
+// what was unlocked written and why said in error.log; where Xlib keeps its
+// own end (exit) the game ends all the same, waiting on nothing already gone.
 TEST_F(QuillonProcess, ABoxIsShownInItsOwnLinesAndGoesWithTheEngineAndTheEngineWithItsDisplay) {
     if (access("/usr/bin/zenity", X_OK) != 0) GTEST_SKIP() << "zenity is not installed";
     VirtualDisplay display;

@@ -175,7 +175,10 @@ TEST_F(CrashSafety, AFileThatWouldNotLoadIsKeptAsideByTheSaveOverIt) {
         // system refuses of a link it refuses. A blind look fails once; the
         // quick save's first, which judges it, every try (three).
         const auto linkWay = [](const char* step, const std::string& path, const std::string&) {
-            if (std::strcmp(step, "status") == 0 && path == s_Blind) return (--s_BlindTries ? void() : s_Blind.clear()), EIO;
+            if (std::strcmp(step, "status") == 0 && path == s_Blind) {
+                if (--s_BlindTries == 0) s_Blind.clear();
+                return EIO;
+            }
             return s_Links && std::strcmp(step, "exchange") == 0 ? EINVAL : 0;
         };
         psys::set_safe_file_step_hook(linkWay);
@@ -1345,10 +1348,9 @@ TEST_F(CrashSafety, NothingPlantedInASharedFolderIsWrittenThroughOrCostsAWrite) 
         }
         (void)!write(go[1], "g", 1);
         close(go[1]);
-        const auto ended = [](pid_t child) { return qtest::WaitExit(child); };
-        const int end = ended(pid);
+        const int end = qtest::WaitExit(pid);
         // A later start of the player's.
-        EXPECT_EQ(ended(asPlayer("start", [&] {
+        EXPECT_EQ(qtest::WaitExit(asPlayer("start", [&] {
                       GxSaveSlot::RecoverLeftovers(saveDir, *core_.m_Config, true);
                       return 0;
                   })),

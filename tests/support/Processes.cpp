@@ -129,9 +129,9 @@ DefaultEndingSignalsHere::~DefaultEndingSignalsHere() {
     sigprocmask(SIG_SETMASK, &oldMask_, nullptr);
 }
 
-int WaitExit(pid_t pid, std::chrono::seconds limit) {
+int WaitExit(pid_t pid) {
     int status = 0;
-    const bool ended = Eventually([&] { return waitpid(pid, &status, WNOHANG) != 0; }, limit);
+    const bool ended = Eventually([&] { return waitpid(pid, &status, WNOHANG) != 0; });
     if (!ended) {
         kill(pid, SIGKILL);
         waitpid(pid, &status, 0);

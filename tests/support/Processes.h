@@ -17,8 +17,8 @@ namespace qtest {
 inline constexpr std::chrono::seconds kInTime{600};
 
 // Waits for a child; its exit code, 128 + the signal that ended it, or -1 when
-// it is still running at the deadline (it is then killed).
-int WaitExit(pid_t pid, std::chrono::seconds limit = kInTime);
+// it is still running after kInTime (it is then killed).
+int WaitExit(pid_t pid);
 
 // A process that is gone: reaped, or a zombie nobody has reaped yet.
 bool ProcessGone(pid_t pid);
@@ -93,10 +93,10 @@ bool EnterUserNamespaceMappedByParent(int ready, int go, bool asRoot = false);
 // the text or the file system refuses it.
 bool SetAccessList(const char* path, const char* text);
 
-// Polls for a condition of another process, within a bound.
+// Polls for a condition of another process, for up to kInTime.
 template <class F>
-bool Eventually(F&& f, std::chrono::seconds limit = kInTime) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
+bool Eventually(F&& f) {
+    const auto deadline = std::chrono::steady_clock::now() + kInTime;
     while (!f()) {
         if (std::chrono::steady_clock::now() > deadline) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));

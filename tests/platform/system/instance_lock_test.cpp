@@ -229,8 +229,7 @@ std::unique_ptr<Child> Kept(const fs::path& path, const User& user, int operatio
             if (child == 0) _exit(lock() ? 0 : 1);
             if (taker == Taker::UnreapedProcess) {
                 // Ended, and left unreaped.
-                return qtest::Eventually([&] { return qtest::ProcessGone(child); }) ? 'y'
-                                                                                                             : 'n';
+                return qtest::Eventually([&] { return qtest::ProcessGone(child); }) ? 'y' : 'n';
             }
             int status = 0;
             return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0

@@ -88,8 +88,7 @@ TEST(RunTied, TheProgramEndsWithItsStarter) {
         };
         pid_t started = 0;
         const auto running = [&] { return bool(std::ifstream(startedFile) >> started); };
-        const bool waits = qtest::Eventually(polling) &&
-                           qtest::Eventually(running);
+        const bool waits = qtest::Eventually(polling) && qtest::Eventually(running);
         // This thread's own, which the waiting one never takes.
         raise(SIGTERM);
         waiter.join();
